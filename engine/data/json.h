@@ -49,6 +49,9 @@ struct JsonDoc {
   std::string Where(const std::string& pointer) const;
 };
 
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points > U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 // Escapes one reference token for use in a JSON pointer ("~" -> "~0", "/" -> "~1").
 std::string JsonPointerEscape(std::string_view token);
 
