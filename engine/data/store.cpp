@@ -208,7 +208,9 @@ KeyValueStore::ParseResult KeyValueStore::ParseText(std::string_view text, const
     const char* section = kSections[s];
     auto it = root.find(section);
     if (it == root.end()) continue;
-    for (const auto& [key, value] : it->items()) {
+    for (const auto& item : it->items()) {
+      const std::string& key = item.key();
+      const Json& value = item.value();
       const std::string pointer = std::string("/") + section + "/" + JsonPointerEscape(key);
       auto skip = [&](const std::string& why) {
         result.entryErrors.push_back(PosText(*doc, pointer) + ": skipped \"" + section + "\" entry " +
