@@ -1,0 +1,201 @@
+#include "engine/app/app.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/data/inspect.h"
+#include "engine/data/json.h"
+#include "engine/data/loader.h"
+#include "engine/input/input.h"
+#include "engine/math/random.h"
+
+namespace eng {
+
+static bool ParseDouble(const std::string& s, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size() && std::isfinite(out);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--validate") o.validate = true;
+    else if (a == "--list") o.list = true;
+    else if (a == "--dt") {
+      double d;
+      if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 10) return error = "--dt needs seconds in (0, 10]", false;
+      o.dt = static_cast<float>(d);
+      o.dtGiven = true;
+    } else if (a == "--seconds") {
+      if (!value(v) || !ParseDouble(v, o.seconds) || o.seconds < 0) return error = "--seconds needs a number >= 0", false;
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.frames);
+      if (ec != std::errc() || p != v.data() + v.size() || o.frames < 0) return error = "--frames needs a count", false;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+      if (ec != std::errc() || p != v.data() + v.size()) return error = "--seed needs a whole number", false;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+    } else if (a == "--assets") {
+      if (!value(o.assetRoot)) return false;
+    } else if (a == "--input") {
+      if (!value(o.inputFile)) return false;
+    } else if (a == "--inspect") {
+      if (!value(o.inspectFile)) return false;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      size_t at = v.rfind('@');
+      double t;
+      if (at == std::string::npos || at == 0 || !ParseDouble(v.substr(at + 1), t) || t < 0)
+        return error = "--screenshot needs FILE@SECONDS", false;
+      o.screenshots.emplace_back(v.substr(0, at), t);
+    } else {
+      error = "unknown flag " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+static const char* KindName(TypeKind k) {
+  switch (k) {
+    case TypeKind::Component: return "component";
+    case TypeKind::Record: return "record";
+    default: return "struct";
+  }
+}
+
+// The scenes of the build, from build.json: {"scenes": ["scenes/loading.json", ...]}.
+static std::vector<std::string> ReadBuildList(AssetDB& db) {
+  std::vector<std::string> out;
+  std::string err;
+  auto doc = LoadJsonFile(db.Resolve("build.json"), &err);
+  if (!doc) {
+    Log::Error(err.empty() ? "build.json cannot be read" : err);
+    return out;
+  }
+  auto it = doc->root.find("scenes");
+  if (it == doc->root.end() || !it->is_array()) {
+    Log::Error("build.json: expected a list \"scenes\"");
+    return out;
+  }
+  for (auto& s : *it)
+    if (s.is_string()) out.push_back(s.get<std::string>());
+  return out;
+}
+
+int RunApp(int argc, char** argv, const AppHooks& hooks) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  AppOptions o;
+  std::string error;
+  if (!ParseAppOptions(args, o, error)) {
+    std::cerr << "traproad: " << error << "\n";
+    return 2;
+  }
+  if (hooks.registerTypes) hooks.registerTypes();
+
+  if (o.list) {
+    for (const TypeInfo* t : Registry::Get().All()) {
+      if (t->kind == TypeKind::Struct) continue;
+      std::cout << t->name << "\t" << KindName(t->kind) << "\t" << t->menuPath << "\n";
+    }
+    return 0;
+  }
+  std::string assetRoot = o.assetRoot.empty() ? std::string(TRAPROAD_DEFAULT_ASSET_DIR) : o.assetRoot;
+  if (o.validate) {
+    auto errors = ValidateAssets(assetRoot);
+    for (auto& e : errors) std::cerr << "[Error] " << e << "\n";
+    std::cerr << (errors.empty() ? "assets valid\n" : std::to_string(errors.size()) + " asset error(s)\n");
+    return errors.empty() ? 0 : 1;
+  }
+
+  EngineConfig cfg;
+  cfg.assetRoot = assetRoot;
+  cfg.dataDir = o.dataDir;
+  cfg.seed = o.seed;
+  Engine engine(cfg);
+  if (o.seed) Random::Shared().Seed(o.seed);
+  if (hooks.addModules) hooks.addModules(engine, o);
+  if (!o.inputFile.empty()) {
+    if (Input* input = engine.GetModule<Input>()) input->LoadScriptFile(o.inputFile);
+    else Log::Error("--input needs the input module, which this program does not add");
+  }
+  engine.SetBuildScenes(ReadBuildList(engine.assets()));
+
+  int first = 0;
+  if (!o.scene.empty()) {
+    first = -1;
+    for (size_t i = 0; i < engine.buildScenes().size(); ++i) {
+      std::string stem = engine.buildScenes()[i];
+      stem = stem.substr(stem.rfind('/') + 1);
+      if (stem == o.scene || stem == o.scene + ".json") first = static_cast<int>(i);
+    }
+    if (first < 0) {
+      if (!engine.LoadSceneFileNow("scenes/" + o.scene + ".json")) {
+        std::cerr << "traproad: no scene named " << o.scene << "\n";
+        return 2;
+      }
+    }
+  }
+  if (first >= 0 && !engine.LoadSceneNow(first)) return 1;
+
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  long long frames = 0;
+  while (!engine.quitRequested()) {
+    if (o.frames >= 0 && frames >= o.frames) break;
+    if (o.seconds >= 0 && engine.time().unscaledTime + 1e-9 >= o.seconds) break;
+    float dt = o.dt;
+    if (!o.headless && !o.dtGiven) {
+      auto now = clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      if (frames == 0) dt = o.dt;
+    }
+    engine.Step(dt);
+    ++frames;
+    if (!o.headless) {
+      // Frame pacing until the window backend drives vsync.
+      int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
+      auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      std::this_thread::sleep_until(next);
+    }
+  }
+  if (!o.inspectFile.empty()) {
+    std::ofstream f(o.inspectFile);
+    if (!f) {
+      Log::Error("Cannot write " + o.inspectFile);
+      return 1;
+    }
+    f << InspectScenes(engine).dump(2) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace eng

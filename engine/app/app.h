@@ -1,0 +1,40 @@
+#pragma once
+// The traproad program: command-line flags, start-up and the frame loop driver.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Engine;
+
+struct AppOptions {
+  bool headless = false;
+  float dt = 1.f / 60.f;
+  bool dtGiven = false;
+  double seconds = -1;  // run that long (unscaled), then exit 0
+  long long frames = -1;
+  std::string dataDir;
+  std::string assetRoot;
+  std::string inputFile;
+  std::vector<std::pair<std::string, double>> screenshots;  // file @ time
+  std::string inspectFile;
+  unsigned long long seed = 0;
+  std::string scene;
+  bool validate = false;
+  bool list = false;
+};
+
+// Parses the flags; on a bad flag returns false and sets `error`.
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+
+// Hooks the game gives the driver: type registration and module set-up for an engine.
+struct AppHooks {
+  std::function<void()> registerTypes;
+  // Adds the engine modules (physics, sound, input, rendering...) for these options.
+  std::function<void(Engine&, const AppOptions&)> addModules;
+};
+
+int RunApp(int argc, char** argv, const AppHooks& hooks);
+
+}  // namespace eng

@@ -1,0 +1,17 @@
+#include "engine/app/engine_types.h"
+
+#include "engine/audio/mixer.h"
+#include "engine/audio/source.h"
+#include "engine/core/registry.h"
+
+namespace eng {
+
+void RegisterEngineTypes() {
+  auto& r = Registry::Get();
+  r.Register<AudioMixer::Group>("AudioMixerGroup");
+  r.Register<AudioMixer::Parameter>("AudioMixerParameter");
+  r.Register<AudioMixer>("AudioMixer");
+  r.Register<AudioSource>("AudioSource");
+}
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+#include "engine/audio/clip.h"
+
+#include <cmath>
+
+#include "engine/audio/wav.h"
+
+namespace eng {
+
+std::shared_ptr<AudioClip> AudioClip::LoadAsset(AssetDB& db, const std::string& path,
+                                                std::vector<std::string>& errors) {
+  std::string full = db.Resolve(path);
+  if (full.empty()) {
+    errors.push_back(path + ": not a valid asset path");
+    return nullptr;
+  }
+  WavData wav;
+  std::string why;
+  if (!ReadWavFile(full, wav, why)) {
+    errors.push_back(path + ": " + why);
+    return nullptr;
+  }
+  auto clip = FromSamples(path, wav.channels, wav.sampleRate, std::move(wav.samples));
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int sampleRate,
+                                                  std::vector<float> s) {
+  auto c = std::make_shared<AudioClip>();
+  c->name_ = std::move(name);
+  if ((channels != 1 && channels != 2) || sampleRate <= 0) {
+    c->error_ = "unsupported layout: " + std::to_string(channels) + " channels at " +
+                std::to_string(sampleRate) + " Hz";
+    return c;
+  }
+  s.resize(s.size() - s.size() % static_cast<size_t>(channels));  // whole frames only
+  for (float& x : s) x = std::isfinite(x) ? std::fmax(-1.f, std::fmin(1.f, x)) : 0.f;
+  c->channels_ = channels;
+  c->sampleRate_ = sampleRate;
+  c->frames_ = static_cast<int64_t>(s.size()) / channels;
+  c->samples_ = std::move(s);
+  return c;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Failed(std::string path, std::string error) {
+  auto c = std::make_shared<AudioClip>();
+  c->name_ = std::move(path);
+  c->error_ = error.empty() ? "could not be loaded" : std::move(error);
+  return c;
+}
+
+void FieldTraits<std::shared_ptr<AudioClip>>::Read(std::shared_ptr<AudioClip>& v, const nlohmann::json& j,
+                                                   ReadContext& ctx, const std::string& p) {
+  if (j.is_null()) return v.reset();
+  if (!j.is_string()) return ctx.Error(p, "expected a sound clip path or null");
+  const std::string path = j.get<std::string>();
+  if (!ctx.assets()) return ctx.Error(p, "assets cannot be referenced here");
+  std::vector<std::string> errors;
+  v = ctx.assets()->Load<AudioClip>(path, &errors);
+  if (v) return;
+  std::string why = errors.empty() ? path + ": could not be loaded" : errors.front();
+  ctx.Error(p, "cannot load sound clip \"" + path + "\": " + why);
+  v = AudioClip::Failed(path, why);
+}
+
+}  // namespace eng

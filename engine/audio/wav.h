@@ -1,0 +1,34 @@
+#pragma once
+// WAV (RIFF/WAVE) files: reading them into float samples and writing 16-bit PCM.
+//
+// Read: integer PCM of 8, 16, 24 or 32 bits and IEEE float of 32 or 64 bits, plain or in the
+// extensible header, mono or stereo, 1 000 to 384 000 frames per second. Chunks other than "fmt "
+// and "data" are skipped. Samples come out interleaved in [-1, 1]; non-finite float samples become
+// 0. Anything else is refused with a message saying what is wrong (never a crash, whatever the
+// bytes).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct WavData {
+  int channels = 0;
+  int sampleRate = 0;
+  std::vector<float> samples;  // interleaved, frames * channels values
+  int64_t frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
+};
+
+// Decodes a whole file's bytes. On failure returns false and sets `error` (without a file name).
+bool DecodeWav(std::span<const uint8_t> bytes, WavData& out, std::string& error);
+
+// Encodes interleaved samples as 16-bit PCM (each sample limited to [-1, 1], rounded to nearest).
+std::vector<uint8_t> EncodeWav16(const WavData& data);
+
+// Reads and decodes a file; `error` gets the reason (the caller names the file).
+bool ReadWavFile(const std::string& path, WavData& out, std::string& error);
+// Writes through a temporary file and a rename, so readers never see half a file.
+bool WriteWavFile(const std::string& path, const WavData& data, std::string& error);
+
+}  // namespace eng

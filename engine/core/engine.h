@@ -1,0 +1,236 @@
+#pragma once
+// The engine: scenes, objects, the frame loop, routines and the modules (physics, sound,
+// rendering, input, tweens...) that plug into the loop.
+//
+// One frame (Step), in order:
+//   1. modules: PollInput
+//   2. physics steps (accumulated scaled time, at most maxPhysicsStepsPerFrame): for each step,
+//      OnPhysicsStep hooks, routines waiting for a physics step, then modules: PhysicsStep
+//      (world step and contact delivery)
+//   3. OnFirstFrame of components that have not had it
+//   4. OnFrame hooks
+//   5. routines and delayed calls
+//   6. modules: Update (tweens, advertising callbacks, sound bookkeeping)
+//   7. OnAfterFrame hooks
+//   8. modules: AfterFrame, then Render
+//   9. end of frame: routines waiting for it, timed destructions, the destroy queue, then a
+//      pending scene load
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
+#include "engine/time/time.h"
+
+namespace eng {
+
+class KeyValueStore;
+class Random;
+
+// A piece of the platform that runs at fixed points of the frame.
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  virtual void PollInput() {}
+  virtual void PhysicsStep(float /*dt*/) {}
+  virtual void Update() {}
+  virtual void AfterFrame() {}
+  virtual void Render() {}
+  virtual void EndOfFrame() {}
+  // Called right before a scene load replaces the loaded scenes.
+  virtual void BeforeSceneChange() {}
+};
+
+struct EngineConfig {
+  std::string assetRoot;  // empty: the built-in default
+  std::string dataDir;    // empty: the user's data folder
+  uint64_t seed = 0;      // 0: seeded from the clock
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+
+  // The engine of this thread; Get() must only be called while one exists.
+  static Engine& Get();
+  static Engine* TryGet();
+
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  AssetDB& assets() { return *assets_; }
+  KeyValueStore& store() { return *store_; }
+  const std::string& dataDir() const { return dataDir_; }
+  Random& random();
+
+  // Modules run in the order added. The engine owns them.
+  template <class M>
+  M& AddModule(std::unique_ptr<M> m) {
+    M& ref = *m;
+    modules_.push_back(std::move(m));
+    return ref;
+  }
+  template <class M>
+  M* GetModule() const {
+    for (auto& m : modules_)
+      if (auto* t = dynamic_cast<M*>(m.get())) return t;
+    return nullptr;
+  }
+
+  // ---- scenes ----
+  void SetBuildScenes(std::vector<std::string> assetPaths) { buildScenes_ = std::move(assetPaths); }
+  const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+  // Asks for a single-mode load at the end of this frame (the last request wins).
+  void LoadScene(int buildIndex);
+  // Loads at once (start-up and tests). Returns the scene or null (errors are logged).
+  Scene* LoadSceneNow(int buildIndex);
+  Scene* LoadSceneFileNow(const std::string& assetPath, int buildIndex = -1);
+  bool sceneLoadPending() const { return pendingScene_ >= 0; }
+  // Loaded scenes in load order; the persistent scene is not among them.
+  const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+  Scene& persistentScene() { return *persistent_; }
+  Scene& activeScene();  // the newest loaded scene (one is made if none is loaded)
+  Scene& CreateScene(std::string name, int buildIndex = -1, std::string assetPath = "");
+  // Moves a root object (or the root of its tree) to the persistent scene.
+  void KeepAcrossLoads(Object& object);
+
+  // ---- objects ----
+  Object& CreateObject(std::string name, Transform* parent = nullptr);
+  // Destruction at the end of the frame (or after `delay` seconds of scaled time).
+  void Destroy(Object* object, float delay = 0);
+  void Destroy(Component* component, float delay = 0);
+  void DestroyImmediate(Object* object);
+  void DestroyImmediate(Component* component);
+
+  // The first component of type T on an active object, across loaded scenes then the
+  // persistent scene, in hierarchy order.
+  template <class T>
+  T* FindFirst() const {
+    T* found = nullptr;
+    ForEachObject(false, [&](Object& o) {
+      if (!found) found = o.GetComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> FindAll(bool includeInactive = false) const {
+    std::vector<T*> out;
+    ForEachObject(includeInactive, [&](Object& o) {
+      o.GetComponents(out);
+      return true;
+    });
+    return out;
+  }
+  // Object by scene path ("Canvas/MainPanel/Play") in any loaded scene, or null.
+  Object* FindObjectByPath(std::string_view path) const;
+  Object* FindObjectByName(std::string_view name) const;
+  // Visits objects in hierarchy order; the visitor returns false to stop.
+  void ForEachObject(bool includeInactive, const std::function<bool(Object&)>& visit) const;
+
+  // The main camera slot (set by the rendering module's camera component).
+  Ref<Component> mainCamera;
+
+  // ---- frame loop ----
+  // Runs one frame with `realDelta` seconds of real time since the previous frame.
+  void Step(float realDelta);
+  bool quitRequested() const { return quit_; }
+  void Quit() { quit_ = true; }
+  void SetPaused(bool paused);
+  void SetFocused(bool focused);
+
+  // ---- routines ----
+  RoutineHandle StartRoutine(Component& owner, Routine routine);
+  void StopRoutine(RoutineHandle& handle);
+  void StopAllRoutines(const Component& owner);
+  bool IsRoutineRunning(RoutineHandle handle) const;
+  size_t routineCount() const;
+
+  // Delayed calls of registered methods by name.
+  void Invoke(Component& owner, std::string_view method, float delay, bool unscaled);
+  void CancelInvoke(const Component& owner, std::string_view method);
+  bool IsInvoking(const Component& owner, std::string_view method) const;
+
+  // Engine-internal: lifecycle bookkeeping called by Object and Component.
+  void ComponentBecameLive(Component& c);
+  void ComponentStoppedLive(Component& c);
+  bool buildingObjects() const { return building_ > 0; }
+  struct BuildScope {
+    explicit BuildScope(Engine& e) : e(e) { ++e.building_; }
+    ~BuildScope() { --e.building_; }
+    Engine& e;
+  };
+  // Runs creation and enable hooks over a freshly built subtree (depth-first, after all of
+  // its objects and fields exist).
+  void ActivateBuilt(Object& root);
+
+ private:
+  friend class Object;
+  friend class Component;
+  struct RoutineSlot;
+  struct InvokeEntry;
+  struct TimedDestroy;
+
+  void RunPhysicsHooks();
+  void RunStartQueue();
+  void RunHookList(int list);
+  void RunRoutines(WaitKind phase);
+  void RunInvokes();
+  void ResumeSlot(uint32_t index);
+  void FreeSlot(uint32_t index);
+  void EndOfFrame();
+  void ProcessDestroyQueue();
+  void DestroyObjectNow(Object& o);
+  void DestroyComponentNow(Component& c);
+  void SendDestroyHooks(Object& o);
+  void UnloadScenes();
+  void CompactLists();
+
+  static Engine* current_;
+  EngineConfig config_;
+  TimeState time_;
+  std::string dataDir_;
+  std::unique_ptr<AssetDB> assets_;
+  std::unique_ptr<KeyValueStore> store_;
+  std::unique_ptr<Random> random_;
+  std::vector<std::unique_ptr<EngineModule>> modules_;
+
+  std::vector<std::string> buildScenes_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  std::unique_ptr<Scene> persistent_;
+  int pendingScene_ = -1;
+
+  // Live components per hook (0 frame, 1 physics step, 2 after frame); null entries are
+  // compacted after each walk.
+  std::vector<Component*> lists_[3];
+  bool listDirty_[3] = {false, false, false};
+  int walking_ = 0;
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<Object>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<TimedDestroy> timedDestroys_;
+
+  std::vector<RoutineSlot> routines_;
+  std::vector<uint32_t> freeRoutines_;
+  std::vector<InvokeEntry> invokes_;
+  uint64_t physicsStepIndex_ = 0;
+  uint64_t frameIndex_ = 0;  // counts Step calls; a routine steps at most once per frame pass
+  double accumulator_ = 0;
+  int building_ = 0;
+  bool quit_ = false;
+  bool paused_ = false;
+  bool focused_ = true;
+};
+
+// Shorthands for code that runs inside the engine.
+inline TimeState& Time() { return Engine::Get().time(); }
+
+}  // namespace eng

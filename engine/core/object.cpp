@@ -1,0 +1,281 @@
+#include "engine/core/object.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/field_traits.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------- Transform
+
+glm::vec3 Transform::localEulerAngles() const { return detail::QuatToEulerDegrees(localRotation_); }
+void Transform::SetLocalRotation(glm::quat q) {
+  float len = glm::length(q);
+  localRotation_ = (std::isfinite(len) && len > 1e-6f) ? q / len : glm::quat(1, 0, 0, 0);
+}
+void Transform::SetLocalEulerAngles(glm::vec3 d) { localRotation_ = detail::EulerDegreesToQuat(d); }
+
+glm::mat4 Transform::localToWorld() const {
+  glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                glm::scale(glm::mat4(1), localScale_);
+  if (Transform* p = parent()) return p->localToWorld() * m;
+  return m;
+}
+glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+glm::vec3 Transform::position() const {
+  if (Transform* p = parent()) return p->TransformPoint(localPosition_);
+  return localPosition_;
+}
+glm::quat Transform::rotation() const {
+  if (Transform* p = parent()) return p->rotation() * localRotation_;
+  return localRotation_;
+}
+glm::vec3 Transform::eulerAngles() const { return detail::QuatToEulerDegrees(rotation()); }
+glm::vec3 Transform::lossyScale() const {
+  if (Transform* p = parent()) return p->lossyScale() * localScale_;
+  return localScale_;
+}
+void Transform::SetPosition(glm::vec3 world) {
+  if (Transform* p = parent()) localPosition_ = p->InverseTransformPoint(world);
+  else localPosition_ = world;
+}
+void Transform::SetRotation(glm::quat world) {
+  if (Transform* p = parent()) SetLocalRotation(glm::inverse(p->rotation()) * world);
+  else SetLocalRotation(world);
+}
+void Transform::SetEulerAngles(glm::vec3 d) { SetRotation(detail::EulerDegreesToQuat(d)); }
+void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
+  return glm::vec3(localToWorld() * glm::vec4(local, 1));
+}
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
+  return glm::vec3(worldToLocal() * glm::vec4(world, 1));
+}
+glm::vec3 Transform::TransformDirection(glm::vec3 local) const { return rotation() * local; }
+glm::vec3 Transform::InverseTransformDirection(glm::vec3 world) const {
+  return glm::inverse(rotation()) * world;
+}
+glm::vec3 Transform::TransformVector(glm::vec3 local) const {
+  return glm::vec3(localToWorld() * glm::vec4(local, 0));
+}
+void Transform::Translate(glm::vec3 d, bool worldSpace) {
+  SetPosition(position() + (worldSpace ? d : rotation() * d));
+}
+void Transform::Rotate(glm::vec3 e, bool worldSpace) {
+  glm::quat q = detail::EulerDegreesToQuat(e);
+  if (worldSpace) SetRotation(q * rotation());
+  else SetLocalRotation(localRotation_ * q);
+}
+void Transform::LookAt(glm::vec3 target, glm::vec3 up) {
+  glm::vec3 f = target - position();
+  if (glm::length(f) < 1e-6f) return;
+  f = glm::normalize(f);
+  glm::vec3 u = glm::normalize(up);
+  if (std::fabs(glm::dot(f, u)) > 0.9999f) u = std::fabs(f.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+  glm::vec3 r = glm::normalize(glm::cross(u, f));
+  glm::vec3 u2 = glm::cross(f, r);
+  SetRotation(glm::quat_cast(glm::mat3(r, u2, f)));
+}
+
+Transform* Transform::parent() const {
+  return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
+}
+
+static std::vector<std::unique_ptr<Object>>& SiblingsOf(Object& o) {
+  return o.parent() ? const_cast<std::vector<std::unique_ptr<Object>>&>(o.parent()->children())
+                    : const_cast<std::vector<std::unique_ptr<Object>>&>(o.scene()->roots());
+}
+
+void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
+  Object& self = *owner_;
+  Object* np = newParent ? &newParent->object() : nullptr;
+  if (np == self.parent_) return;
+  if (np && newParent->IsChildOf(*this)) return;  // would make a cycle
+  glm::vec3 wp = position();
+  glm::quat wr = rotation();
+  glm::vec3 ws = lossyScale();
+  bool wasActive = self.activeInHierarchy();
+
+  auto& from = SiblingsOf(self);
+  auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == &self; });
+  if (it == from.end()) return;
+  std::unique_ptr<Object> holder = std::move(*it);
+  from.erase(it);
+  self.parent_ = np;
+  if (np) {
+    if (np->scene_ != self.scene_) self.SetSceneRecursive(np->scene_);
+    np->children_.push_back(std::move(holder));
+  } else {
+    self.scene_->roots_.push_back(std::move(holder));
+  }
+  if (keepWorldPose) {
+    SetPosition(wp);
+    SetRotation(wr);
+    glm::vec3 ps = np ? np->transform_.lossyScale() : glm::vec3(1);
+    for (int i = 0; i < 3; ++i) localScale_[i] = std::fabs(ps[i]) > 1e-9f ? ws[i] / ps[i] : ws[i];
+  }
+  self.PropagateActive(wasActive);
+}
+
+int Transform::childCount() const { return static_cast<int>(owner_->children_.size()); }
+Transform* Transform::GetChild(int i) const {
+  if (i < 0 || i >= childCount()) return nullptr;
+  return &owner_->children_[static_cast<size_t>(i)]->transform_;
+}
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (auto& c : cur->owner_->children_)
+      if (c->name() == part) {
+        next = &c->transform_;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(cur);
+}
+int Transform::siblingIndex() const {
+  auto& sib = SiblingsOf(*owner_);
+  for (size_t i = 0; i < sib.size(); ++i)
+    if (sib[i].get() == owner_) return static_cast<int>(i);
+  return -1;
+}
+void Transform::SetSiblingIndex(int index) {
+  auto& sib = SiblingsOf(*owner_);
+  int cur = siblingIndex();
+  if (cur < 0) return;
+  index = std::clamp(index, 0, static_cast<int>(sib.size()) - 1);
+  auto holder = std::move(sib[static_cast<size_t>(cur)]);
+  sib.erase(sib.begin() + cur);
+  sib.insert(sib.begin() + index, std::move(holder));
+}
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Object* o = owner_; o; o = o->parent_)
+    if (o == other.owner_) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- Object
+
+Object::Object(Engine& engine, Scene& scene, std::string name)
+    : engine_(&engine), scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+Object::~Object() = default;
+
+void Object::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+bool Object::activeInHierarchy() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return true;
+}
+
+std::string Object::path() const {
+  if (!parent_) return name_;
+  return parent_->path() + "/" + name_;
+}
+
+bool Object::IsDead(const Component* c) { return c->destroyed_; }
+
+void Object::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = active;
+  PropagateActive(was);
+}
+
+// Sends the hooks for a change of activeInHierarchy from `wasActive` to the current value,
+// over this subtree, depth-first. Children that were inactive by themselves are untouched.
+void Object::PropagateActive(bool wasActive) {
+  bool now = activeInHierarchy();
+  if (now == wasActive || engine_->buildingObjects()) return;
+  // Walk a snapshot: hooks may add components or children.
+  std::vector<Ref<Component>> snapshot;
+  snapshot.reserve(components_.size());
+  for (auto& c : components_) snapshot.emplace_back(c.get());
+  for (auto& r : snapshot) {
+    Component* c = r.get();
+    if (!c || c->destroyed_) continue;
+    if (now) {
+      if (!c->created_) {
+        c->created_ = true;
+        c->OnCreate();
+      }
+      if (c->enabled_ && !c->enableSent_ && activeInHierarchy()) {
+        c->enableSent_ = true;
+        c->OnEnable();
+        engine_->ComponentBecameLive(*c);
+      }
+    } else if (c->enableSent_) {
+      c->enableSent_ = false;
+      engine_->ComponentStoppedLive(*c);
+      engine_->StopAllRoutines(*c);
+      c->OnDisable();
+    }
+  }
+  std::vector<Ref<Object>> kids;
+  kids.reserve(children_.size());
+  for (auto& ch : children_) kids.emplace_back(ch.get());
+  for (auto& k : kids)
+    if (Object* o = k.get(); o && o->activeSelf_) o->PropagateActive(wasActive);
+}
+
+void Object::SetSceneRecursive(Scene* s) {
+  scene_ = s;
+  for (auto& c : children_) c->SetSceneRecursive(s);
+}
+
+Component* Object::AddComponent(const TypeInfo& type) {
+  if (!type.createComponent) return nullptr;
+  auto c = type.createComponent();
+  Component* raw = c.get();
+  AttachComponent(std::move(c), &type);
+  return raw;
+}
+
+void Object::AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  raw->type_ = type ? type : Registry::Get().Of(typeid(*raw));
+  components_.push_back(std::move(c));
+  if (engine_->buildingObjects() || !activeInHierarchy()) return;
+  Ref<Component> ref(raw);
+  raw->created_ = true;
+  raw->OnCreate();
+  if (ref && raw->enabled_ && !raw->enableSent_ && !raw->destroyed_ && activeInHierarchy()) {
+    raw->enableSent_ = true;
+    raw->OnEnable();
+    if (ref) engine_->ComponentBecameLive(*raw);
+  }
+}
+
+// ---------------------------------------------------------------- Scene
+
+Object* Scene::FindByPath(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (auto& r : roots_) {
+    if (r->name() != first) continue;
+    if (slash == std::string_view::npos) return r.get();
+    if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->object();
+  }
+  return nullptr;
+}
+
+}  // namespace eng

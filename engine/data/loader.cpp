@@ -1,0 +1,400 @@
+#include "engine/data/loader.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+
+namespace eng {
+
+namespace {
+
+std::string At(const JsonDoc& doc, const std::string& ptr, const std::string& msg) {
+  JsonPos p = doc.PosOf(ptr);
+  return doc.file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + msg + " (at " +
+         (ptr.empty() ? "/" : ptr) + ")";
+}
+
+std::string Escape(const std::string& key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// Reads a file's fields once every object and component of it exists.
+class FileReadContext : public ReadContext {
+ public:
+  FileReadContext(const JsonDoc& doc, AssetDB* db, std::vector<std::string>& errors)
+      : doc_(doc), db_(db), errors_(errors) {}
+  void Error(const std::string& ptr, const std::string& message) override {
+    errors_.push_back(At(doc_, ptr, message));
+  }
+  Target Resolve(int64_t id) override {
+    auto it = ids.find(id);
+    return it == ids.end() ? Target{} : Target{it->second.object.get(), it->second.component.get()};
+  }
+  AssetDB* assets() override { return db_; }
+
+  struct Entry {
+    Ref<Object> object;
+    Ref<Component> component;
+  };
+  std::map<int64_t, Entry> ids;
+  struct PendingFields {
+    Ref<Component> component;
+    const nlohmann::json* json;
+    std::string ptr;
+  };
+  std::vector<PendingFields> pending;
+
+ private:
+  const JsonDoc& doc_;
+  AssetDB* db_;
+  std::vector<std::string>& errors_;
+};
+
+class Builder {
+ public:
+  Builder(Engine& engine, const JsonDoc& doc, std::vector<std::string>& errors, int depth)
+      : engine_(engine), doc_(doc), errors_(errors), ctx_(doc, &engine.assets(), errors), depth_(depth) {}
+
+  // Pass 1: objects and components. `scene` is used for roots without a parent.
+  Object* BuildObject(const nlohmann::json& j, const std::string& ptr, Transform* parent) {
+    if (!j.is_object()) {
+      Err(ptr, "expected an object entry");
+      return nullptr;
+    }
+    Object* o = nullptr;
+    if (auto it = j.find("template"); it != j.end()) {
+      o = BuildNested(*it, ptr + "/template", parent);
+      if (!o) return nullptr;
+    } else {
+      o = &NewObject(parent);
+    }
+    static const char* known[] = {"id",       "name",  "active",   "tag",        "layer",   "position",
+                                  "rotation", "scale", "template", "components", "children"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool ok = false;
+      for (const char* k : known) ok = ok || it.key() == k;
+      if (!ok) Err(ptr + "/" + Escape(it.key()), "unknown object key \"" + it.key() + "\"");
+    }
+    FileReadContext& c = ctx_;
+    auto str = [&](const char* key, auto set) {
+      if (auto it = j.find(key); it != j.end()) {
+        if (it->is_string())
+          set(it->template get<std::string>());
+        else
+          Err(ptr + "/" + key, std::string("expected a string for \"") + key + "\"");
+      }
+    };
+    str("name", [&](std::string s) { o->SetName(std::move(s)); });
+    str("tag", [&](std::string s) { o->SetTag(std::move(s)); });
+    if (auto it = j.find("active"); it != j.end()) {
+      bool a = true;
+      FieldTraits<bool>::Read(a, *it, c, ptr + "/active");
+      o->SetActive(a);
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+      int l = 0;
+      FieldTraits<int>::Read(l, *it, c, ptr + "/layer");
+      if (l < 0 || l > 31) Err(ptr + "/layer", "layer must be 0..31");
+      o->SetLayer(l);
+    }
+    if (auto it = j.find("position"); it != j.end()) {
+      glm::vec3 v = o->transform().localPosition();
+      FieldTraits<glm::vec3>::Read(v, *it, c, ptr + "/position");
+      o->transform().SetLocalPosition(v);
+    }
+    if (auto it = j.find("rotation"); it != j.end()) {
+      glm::quat q = o->transform().localRotation();
+      FieldTraits<glm::quat>::Read(q, *it, c, ptr + "/rotation");
+      o->transform().SetLocalRotation(q);
+    }
+    if (auto it = j.find("scale"); it != j.end()) {
+      glm::vec3 v = o->transform().localScale();
+      FieldTraits<glm::vec3>::Read(v, *it, c, ptr + "/scale");
+      o->transform().SetLocalScale(v);
+    }
+    if (auto it = j.find("id"); it != j.end()) Register(*it, ptr + "/id", o, nullptr);
+    if (auto it = j.find("components"); it != j.end()) {
+      if (!it->is_array())
+        Err(ptr + "/components", "expected a list of components");
+      else
+        for (size_t i = 0; i < it->size(); ++i)
+          BuildComponent((*it)[i], ptr + "/components/" + std::to_string(i), *o);
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+      if (!it->is_array())
+        Err(ptr + "/children", "expected a list of children");
+      else
+        for (size_t i = 0; i < it->size(); ++i)
+          BuildObject((*it)[i], ptr + "/children/" + std::to_string(i), &o->transform());
+    }
+    return o;
+  }
+
+  // Pass 2: fields, now that every id of the file resolves.
+  void ReadFields() {
+    for (auto& p : ctx_.pending) {
+      Component* comp = p.component.get();
+      if (!comp || !comp->type()) continue;
+      const TypeInfo& t = *comp->type();
+      for (auto it = p.json->begin(); it != p.json->end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "type" || k == "id") continue;
+        std::string fp = p.ptr + "/" + Escape(k);
+        if (k == "enabled") {
+          bool e = true;
+          FieldTraits<bool>::Read(e, *it, ctx_, fp);
+          comp->SetEnabled(e);
+          continue;
+        }
+        const FieldInfo* f = t.FindField(k);
+        if (!f)
+          Err(fp, "unknown field \"" + k + "\" of " + t.name);
+        else if (!f->serialized || !f->read)
+          Err(fp, "field \"" + k + "\" of " + t.name + " is run-time state");
+        else
+          f->read(comp, it.value(), ctx_, fp);
+      }
+    }
+    for (auto& p : ctx_.pending)
+      if (Component* comp = p.component.get()) comp->OnValidate();
+  }
+
+ private:
+  void Err(const std::string& ptr, const std::string& msg) { errors_.push_back(At(doc_, ptr, msg)); }
+
+  // Roots go to the engine's newest scene: the scene being loaded, or the current one.
+  Object& NewObject(Transform* parent) { return engine_.CreateObject("Object", parent); }
+
+  void Register(const nlohmann::json& id, const std::string& ptr, Object* o, Component* c) {
+    if (!id.is_number_integer()) return Err(ptr, "expected an integer id");
+    int64_t v = id.get<int64_t>();
+    if (ctx_.ids.count(v)) return Err(ptr, "duplicate id " + std::to_string(v));
+    ctx_.ids[v] = {o, c};
+  }
+
+  void BuildComponent(const nlohmann::json& j, const std::string& ptr, Object& o) {
+    if (!j.is_object()) return Err(ptr, "expected a component entry");
+    auto t = j.find("type");
+    if (t == j.end() || !t->is_string()) return Err(ptr, "component without a \"type\"");
+    const TypeInfo* type = Registry::Get().Find(t->get<std::string>());
+    if (!type || type->kind != TypeKind::Component || !type->createComponent)
+      return Err(ptr + "/type", "unknown component type \"" + t->get<std::string>() + "\"");
+    Component* c = o.AddComponent(*type);
+    if (auto it = j.find("id"); it != j.end()) Register(*it, ptr + "/id", &o, c);
+    ctx_.pending.push_back({c, &j, ptr});
+  }
+
+  Object* BuildNested(const nlohmann::json& path, const std::string& ptr, Transform* parent) {
+    if (!path.is_string()) {
+      Err(ptr, "expected a template path");
+      return nullptr;
+    }
+    if (depth_ > 16) {
+      Err(ptr, "templates nested too deeply (a template includes itself?)");
+      return nullptr;
+    }
+    std::vector<std::string> errs;
+    auto tmpl = engine_.assets().Load<Template>(path.get<std::string>(), &errs);
+    if (!tmpl) {
+      Err(ptr, "cannot load template \"" + path.get<std::string>() + "\"" +
+                   (errs.empty() ? "" : ": " + errs.front()));
+      return nullptr;
+    }
+    Builder nested(engine_, tmpl->doc(), errors_, depth_ + 1);
+    Object* o = nested.BuildObject(tmpl->doc().root, "", parent);
+    nested.ReadFields();
+    return o;
+  }
+
+  Engine& engine_;
+  const JsonDoc& doc_;
+  std::vector<std::string>& errors_;
+  FileReadContext ctx_;
+  int depth_;
+};
+
+bool ReadDoc(AssetDB& db, const std::string& path, JsonDoc& doc, std::vector<std::string>& errors) {
+  std::string full = db.Resolve(path);
+  if (full.empty()) {
+    errors.push_back(path + ": not a valid asset path");
+    return false;
+  }
+  std::string err;
+  auto d = LoadJsonFile(full, &err);
+  if (!d) {
+    errors.push_back(err.empty() ? path + ": cannot be read" : err);
+    return false;
+  }
+  doc = std::move(*d);
+  doc.file = path;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- templates
+
+std::shared_ptr<Template> Template::LoadAsset(AssetDB& db, const std::string& path,
+                                              std::vector<std::string>& errors) {
+  auto t = std::make_shared<Template>();
+  if (!ReadDoc(db, path, t->doc_, errors)) return nullptr;
+  if (!t->doc_.root.is_object()) {
+    errors.push_back(path + ": a template is one object entry");
+    return nullptr;
+  }
+  return t;
+}
+
+std::shared_ptr<Template> Template::FromDoc(JsonDoc doc) {
+  if (!doc.root.is_object()) return nullptr;
+  auto t = std::make_shared<Template>();
+  t->doc_ = std::move(doc);
+  return t;
+}
+
+glm::vec3 Template::position() const {
+  glm::vec3 v(0);
+  auto it = doc_.root.find("position");
+  if (it != doc_.root.end()) detail::ReadFloatArray(*it, &v.x, 3, 3);
+  return v;
+}
+
+glm::quat Template::rotation() const {
+  glm::vec3 e(0);
+  auto it = doc_.root.find("rotation");
+  if (it != doc_.root.end()) detail::ReadFloatArray(*it, &e.x, 3, 3);
+  return detail::EulerDegreesToQuat(e);
+}
+
+Object* Instantiate(Engine& engine, const Template& tmpl, std::optional<glm::vec3> position,
+                    std::optional<glm::quat> rotation, Transform* parent, std::vector<std::string>* errors,
+                    BuildOptions options) {
+  std::vector<std::string> local;
+  std::vector<std::string>& errs = errors ? *errors : local;
+  Object* root = nullptr;
+  {
+    Engine::BuildScope scope(engine);
+    Builder b(engine, tmpl.doc(), errs, 0);
+    root = b.BuildObject(tmpl.doc().root, "", parent);
+    b.ReadFields();
+  }
+  if (!errors)
+    for (auto& e : local) Log::Error(e);
+  if (!root) return nullptr;
+  if (position) root->transform().SetLocalPosition(*position);
+  if (rotation) root->transform().SetLocalRotation(*rotation);
+  if (options.activate) engine.ActivateBuilt(*root);
+  return root;
+}
+
+// ---------------------------------------------------------------- scenes
+
+Scene* LoadSceneAsset(Engine& engine, const std::string& assetPath, int buildIndex,
+                      std::vector<std::string>* errors, BuildOptions options) {
+  std::vector<std::string> local;
+  JsonDoc doc;
+  if (!ReadDoc(engine.assets(), assetPath, doc, errors ? *errors : local)) {
+    for (auto& e : local) Log::Error(e);
+    return nullptr;
+  }
+  return LoadSceneDoc(engine, doc, assetPath, buildIndex, errors, options);
+}
+
+Scene* LoadSceneDoc(Engine& engine, const JsonDoc& doc, const std::string& assetPath, int buildIndex,
+                    std::vector<std::string>* errors, BuildOptions options) {
+  std::vector<std::string> local;
+  std::vector<std::string>& errs = errors ? *errors : local;
+  if (!doc.root.is_object()) {
+    errs.push_back(At(doc, "", "a scene file is a JSON object"));
+    if (!errors)
+      for (auto& e : local) Log::Error(e);
+    return nullptr;
+  }
+  std::string name = std::filesystem::path(assetPath).stem().string();
+  if (auto it = doc.root.find("name"); it != doc.root.end() && it->is_string()) name = it->get<std::string>();
+  Scene& scene = engine.CreateScene(name, buildIndex, assetPath);
+  std::vector<Object*> roots;
+  {
+    Engine::BuildScope scope(engine);
+    Builder b(engine, doc, errs, 0);
+    for (auto it = doc.root.begin(); it != doc.root.end(); ++it)
+      if (it.key() != "name" && it.key() != "objects")
+        errs.push_back(At(doc, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\""));
+    auto objs = doc.root.find("objects");
+    if (objs == doc.root.end() || !objs->is_array()) {
+      errs.push_back(At(doc, "", "a scene needs a list \"objects\""));
+    } else {
+      for (size_t i = 0; i < objs->size(); ++i)
+        if (Object* o = b.BuildObject((*objs)[i], "/objects/" + std::to_string(i), nullptr))
+          roots.push_back(o);
+    }
+    b.ReadFields();
+  }
+  if (!errors)
+    for (auto& e : local) Log::Error(e);
+  if (options.activate) {
+    // Creation hooks of the whole scene first, then enable hooks.
+    std::vector<Ref<Object>> refs(roots.begin(), roots.end());
+    for (auto& r : refs)
+      if (Object* o = r.get()) engine.ActivateBuilt(*o);
+  }
+  return &scene;
+}
+
+// ---------------------------------------------------------------- records
+
+std::shared_ptr<Record> LoadRecordFile(AssetDB& db, const std::string& path,
+                                       std::vector<std::string>& errors) {
+  JsonDoc doc;
+  if (!ReadDoc(db, path, doc, errors)) return nullptr;
+  if (!doc.root.is_object()) {
+    errors.push_back(At(doc, "", "a record file is a JSON object"));
+    return nullptr;
+  }
+  auto t = doc.root.find("type");
+  if (t == doc.root.end() || !t->is_string()) {
+    errors.push_back(At(doc, "", "a record needs a \"type\""));
+    return nullptr;
+  }
+  const TypeInfo* type = Registry::Get().Find(t->get<std::string>());
+  if (!type || type->kind != TypeKind::Record || !type->createRecord) {
+    errors.push_back(At(doc, "/type", "unknown record type \"" + t->get<std::string>() + "\""));
+    return nullptr;
+  }
+  std::shared_ptr<Record> rec = type->createRecord();
+  rec->SetIdentity(type, std::filesystem::path(path).stem().string());
+  FileReadContext ctx(doc, &db, errors);
+  for (auto it = doc.root.begin(); it != doc.root.end(); ++it) {
+    if (it.key() == "type") continue;
+    std::string fp = "/" + Escape(it.key());
+    const FieldInfo* f = type->FindField(it.key());
+    if (!f)
+      ctx.Error(fp, "unknown field \"" + it.key() + "\" of " + type->name);
+    else if (!f->serialized || !f->read)
+      ctx.Error(fp, "field \"" + it.key() + "\" is run-time state");
+    else
+      f->read(rec.get(), it.value(), ctx, fp);
+  }
+  rec->OnValidate();
+  return rec;
+}
+
+std::shared_ptr<Record> Record::LoadAsset(AssetDB& db, const std::string& path,
+                                          std::vector<std::string>& errors) {
+  return LoadRecordFile(db, path, errors);
+}
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+#pragma once
+// Scene, template and record files.
+//
+// Object entry (scenes list them under "objects"; a template file is one object entry):
+//   {"id": 1, "name": "Player", "active": true, "tag": "Player", "layer": 8,
+//    "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+//    "template": "templates/gate.json",       // optional: build this entry from a template
+//    "components": [{"type": "GameManager", "id": 2, "enabled": true, "<field>": ...}],
+//    "children": [ ... ]}
+// Ids are local to the file (objects and components share one id space); reference fields
+// hold an id or null. A template instance gets its own ids; the outer file sees only its root.
+// A record file: {"type": "ChapterData", "<field>": ...}.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/data/json.h"
+
+namespace eng {
+
+class Engine;
+class Object;
+class Scene;
+class Transform;
+
+// A parsed object tree that can be instantiated any number of times.
+class Template : public Asset {
+ public:
+  static std::shared_ptr<Template> LoadAsset(AssetDB& db, const std::string& path,
+                                             std::vector<std::string>& errors);
+  // A template from a parsed document (tests, tools, fuzzing); null unless it is an object.
+  static std::shared_ptr<Template> FromDoc(JsonDoc doc);
+  const JsonDoc& doc() const { return doc_; }
+  // The root entry's own position and rotation, as the file gives them.
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+
+ private:
+  JsonDoc doc_;
+};
+
+struct BuildOptions {
+  bool activate = true;  // run creation and enable hooks when done
+};
+
+// Loads a scene file as a new scene (does not unload others). Errors name file, line, column
+// and JSON pointer; what is valid still loads.
+Scene* LoadSceneAsset(Engine& engine, const std::string& assetPath, int buildIndex,
+                      std::vector<std::string>* errors, BuildOptions options = {});
+
+// The same from a parsed document (tests, tools, fuzzing).
+Scene* LoadSceneDoc(Engine& engine, const JsonDoc& doc, const std::string& assetPath, int buildIndex,
+                    std::vector<std::string>* errors, BuildOptions options = {});
+
+// Instantiates a template. Without a position/rotation the template's own pose is kept. With a
+// parent the pose is the local pose under it.
+Object* Instantiate(Engine& engine, const Template& tmpl, std::optional<glm::vec3> position = {},
+                    std::optional<glm::quat> rotation = {}, Transform* parent = nullptr,
+                    std::vector<std::string>* errors = nullptr, BuildOptions options = {});
+
+// Loads a record of any registered record type.
+std::shared_ptr<Record> LoadRecordFile(AssetDB& db, const std::string& path,
+                                       std::vector<std::string>& errors);
+
+// Checks every scene, template and record under the asset root. Returns the error lines.
+std::vector<std::string> ValidateAssets(const std::string& assetRoot);
+
+}  // namespace eng

@@ -1,0 +1,433 @@
+#pragma once
+// Tweens: values that run from where they are to a target over time, on the frame loop.
+//
+// The engine's TweenSystem module owns every tween. It is added once per engine
+// (engine.AddModule(std::make_unique<eng::TweenSystem>())) and reached with eng::Tweens().
+// Each frame its Update advances every playing tween once, by the frame's scaled step
+// (Time().deltaTime) or, for unscaled tweens, by the real step (unscaledDeltaTime); see
+// docs/ARCHITECTURE.md for its place in the frame.
+//
+//   eng::Tweens().To(source, [](AudioSource& s) { return s.volume(); },
+//                    [](AudioSource& s, float v) { s.SetVolume(v); }, 0.f, 1.5f)
+//       .SetEase(eng::Ease::InQuad)
+//       .OnComplete(this, [this] { OnFaded(); });
+//
+// Handles. Creation returns a Tween (or Sequence) handle: an index plus a generation, like
+// the engine's Ref. A handle is cheap to copy, nullable, and reads as inactive once its tween
+// has completed or been killed; a recycled tween never answers to an old handle, so killing
+// twice or after the end is safe and does nothing. Every operation on an inactive handle does
+// nothing and returns quietly.
+//
+// Lifecycle. A new tween plays at once: its first update is the next run of the system's
+// update (the same frame when created before the modules' update step). It waits its delay,
+// then records its start value (the target's value at that moment) and runs for `duration`
+// seconds per pass, `loops` passes. On its last pass it writes the end value, runs its
+// completion handlers, then its kill handlers, and is freed. Kill(false) stops a tween where
+// it is and runs only its kill handlers; Kill(true) first jumps it to its end (the end of the
+// current pass for endless loops) and runs its completion handlers.
+//
+// Targets. Every tween that writes into something names that thing as its target (a
+// component or an object); when the target is freed the tween stops silently: its kill
+// handlers run, its completion handlers do not, and nothing is logged.
+//
+// Handlers. OnComplete, OnUpdate and OnKill add a handler (several run in the order added).
+// Given an owner, a handler is dropped without running once its owner is freed; pass the
+// component whose state the handler touches. A handler may create, kill, pause or complete any
+// tween, this one included, without disturbing the update that runs it: tweens created from a
+// handler first update at the next run.
+//
+// Timing settings (SetDelay, SetLoops, SetUnscaled) take effect only until the tween first
+// updates or joins a sequence; later calls are ignored. SetEase, SetId and handlers may be set
+// at any time while the tween is active.
+//
+// Memory: tweens, sequences and handlers live in pools that grow with the largest number alive
+// at once and are reused; after that warm-up, creating, running and killing tweens does not
+// allocate.
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/handle.h"
+#include "engine/core/value.h"
+#include "engine/math/ease.h"
+#include "engine/tween/tween_detail.h"
+
+namespace eng {
+
+class TweenSystem;
+class Tween;
+class Sequence;
+
+// How a tween with several passes repeats.
+enum class LoopType : uint8_t {
+  Restart,      // every pass starts again from the start value
+  Yoyo,         // every other pass runs backwards, from the end value to the start value
+  Incremental,  // every pass goes on from where the last one ended
+};
+
+namespace tween_detail {
+
+template <class T, class G, class = void>
+struct GetterResult {
+  using type = std::decay_t<std::invoke_result_t<G&>>;
+};
+template <class T, class G>
+struct GetterResult<T, G, std::enable_if_t<std::is_invocable_v<G&, T&>>> {
+  using type = std::decay_t<std::invoke_result_t<G&, T&>>;
+};
+
+struct TweenKey {
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0: null handle
+  uint32_t system = 0;      // serial of the system that made it
+  bool operator==(const TweenKey&) const = default;
+};
+
+// Handle operations shared by Tween and Sequence; Self is the handle type returned by chains.
+template <class Self>
+class TweenHandle {
+ public:
+  // True while the tween exists: created and neither completed nor killed. A tween inside a
+  // sequence is active as long as its sequence is.
+  bool IsActive() const;
+  // Active and not paused (a tween in a paused sequence still counts as playing).
+  bool IsPlaying() const;
+  // Stops the tween. With complete, it first jumps to its end and runs its completion
+  // handlers. A tween inside a sequence is controlled through its sequence: Kill, Pause and
+  // Play on it do nothing.
+  void Kill(bool complete = false) const;
+  void Complete() const { Kill(true); }
+  Self& Pause();
+  Self& Play();
+
+  Self& SetEase(Ease ease);
+  Self& SetDelay(float seconds);  // not a number or negative: 0
+  // Passes to play: 0 and 1 play once, any negative count plays without end.
+  Self& SetLoops(int count, LoopType type = LoopType::Restart);
+  Self& SetUnscaled(bool unscaled = true);
+  // Names the tween for TweenSystem::Kill(id). An empty id removes the name.
+  Self& SetId(std::string_view id);
+
+  template <class F>
+  Self& OnComplete(F&& f) {
+    return AddHandler(0, nullptr, std::forward<F>(f));
+  }
+  template <class F>
+  Self& OnComplete(const Handleable* owner, F&& f) {
+    return AddHandler(0, owner, std::forward<F>(f));
+  }
+  // Runs after every update that wrote a value.
+  template <class F>
+  Self& OnUpdate(F&& f) {
+    return AddHandler(1, nullptr, std::forward<F>(f));
+  }
+  template <class F>
+  Self& OnUpdate(const Handleable* owner, F&& f) {
+    return AddHandler(1, owner, std::forward<F>(f));
+  }
+  // Runs once when the tween ends for any reason (after completion handlers, if any).
+  template <class F>
+  Self& OnKill(F&& f) {
+    return AddHandler(2, nullptr, std::forward<F>(f));
+  }
+  template <class F>
+  Self& OnKill(const Handleable* owner, F&& f) {
+    return AddHandler(2, owner, std::forward<F>(f));
+  }
+
+  // One pass in seconds, and passes completed so far (0 for an inactive handle).
+  float duration() const;
+  int completedLoops() const;
+  // Forgets the tween (the tween itself goes on).
+  void reset() { key_ = {}; }
+  TweenKey key() const { return key_; }
+  bool operator==(const TweenHandle& o) const { return key_ == o.key_; }
+
+ protected:
+  TweenHandle() = default;
+  explicit TweenHandle(TweenKey k) : key_(k) {}
+  Self& self() { return static_cast<Self&>(*this); }
+  template <class F>
+  Self& AddHandler(int which, const Handleable* owner, F&& f);
+
+  TweenKey key_;
+};
+
+}  // namespace tween_detail
+
+// A handle to one tween (or, converted, to a sequence).
+class Tween : public tween_detail::TweenHandle<Tween> {
+ public:
+  Tween() = default;
+  explicit Tween(tween_detail::TweenKey k) : TweenHandle(k) {}
+};
+
+// Value kinds that value tweens can run: float, int (whole-number steps, halves to even),
+// glm::vec2/vec3/vec4, Color (all four channels) and glm::quat (spherical, shorter way).
+// Other modules may add kinds by specialising TweenValue with a Lerp(from, to, amount) whose
+// amount may overshoot [0, 1].
+template <class V>
+struct TweenValue;
+
+template <>
+struct TweenValue<float> {
+  static float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+};
+template <>
+struct TweenValue<int> {
+  static int Lerp(int a, int b, float t);
+};
+template <>
+struct TweenValue<glm::vec2> {
+  static glm::vec2 Lerp(glm::vec2 a, glm::vec2 b, float t) { return a + (b - a) * t; }
+};
+template <>
+struct TweenValue<glm::vec3> {
+  static glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, float t) { return a + (b - a) * t; }
+};
+template <>
+struct TweenValue<glm::vec4> {
+  static glm::vec4 Lerp(glm::vec4 a, glm::vec4 b, float t) { return a + (b - a) * t; }
+};
+template <>
+struct TweenValue<Color> {
+  static Color Lerp(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
+  }
+};
+template <>
+struct TweenValue<glm::quat> {
+  static glm::quat Lerp(glm::quat a, glm::quat b, float t);
+};
+
+class TweenSystem : public EngineModule {
+ public:
+  TweenSystem();
+  ~TweenSystem() override;
+  TweenSystem(const TweenSystem&) = delete;
+  TweenSystem& operator=(const TweenSystem&) = delete;
+
+  // The system of the running engine: the one made last and not yet destroyed, or null.
+  static TweenSystem* Current();
+
+  // Advances every playing tween by the engine's frame steps.
+  void Update() override;
+  // What Update does, with explicit steps (tests, tools and benchmarks without a frame loop).
+  // Not a number or negative steps count as 0.
+  void Advance(float scaledDelta, float unscaledDelta);
+
+  // ---- value tweens ----
+  // Runs a value from get() to `to` over `duration` seconds, writing it with set(). get and
+  // set are called with the target (`G(T&) -> V`, `S(T&, V)`) or, if they take no target,
+  // without it; the tween stops when the target is freed. get runs once, when the tween
+  // starts; set runs on every update. Both must be small (their combined size at most 32
+  // bytes) and trivially destructible: capture pointers or handles, never owning objects.
+  // The value kind is what get returns (float, int, glm::vec2/3/4, Color, glm::quat).
+  template <class T, class G, class S, class V = typename tween_detail::GetterResult<T, G>::type>
+  Tween To(T& target, G get, S set, std::type_identity_t<V> to, float duration);
+
+  // Calls fn once after `seconds` (real time unless unscaled is false). With an owner, the call
+  // is dropped when the owner is freed first. The returned tween can be killed to cancel it.
+  template <class F>
+  Tween DelayedCall(float seconds, const Handleable* owner, F&& fn, bool unscaled = true);
+
+  // ---- control ----
+  // Kills every active tween and sequence with this id (not those inside sequences); returns
+  // how many were killed.
+  int Kill(std::string_view id, bool complete = false);
+  // Kills every active tween whose target is `target` (not those inside sequences).
+  int KillTarget(const Handleable& target, bool complete = false);
+  void KillAll(bool complete = false);
+  // Active tweens and sequences whose target or id matches (not those inside sequences).
+  int CountTarget(const Handleable& target) const;
+  int CountId(std::string_view id) const;
+  // Every active tween and sequence, nested ones included.
+  int activeCount() const { return alive_; }
+
+  // The ease of tweens that set none (OutQuad unless changed). Applies to tweens made later.
+  void SetDefaultEase(Ease ease) { defaultEase_ = ease; }
+  Ease defaultEase() const { return defaultEase_; }
+
+ private:
+  template <class Self>
+  friend class tween_detail::TweenHandle;
+  friend class Sequence;
+  friend TweenSystem& Tweens();
+  struct DetachedTag {};
+  explicit TweenSystem(DetachedTag);
+  static TweenSystem& Detached();
+  using Slot = tween_detail::Slot;
+  using Key = tween_detail::TweenKey;
+  using Ops = tween_detail::Ops;
+
+  struct Entry {
+    uint32_t index;
+    uint32_t generation;
+  };
+
+  // Handle support: the system and slot behind a key, or null.
+  static TweenSystem* SystemOf(Key k);
+  Slot* Find(Key k);
+  const Slot* Find(Key k) const;
+  Key KeyOf(uint32_t index) { return {index, slots_[index].generation, serial_}; }
+
+  // Creation: a fresh slot with default settings, queued to play.
+  uint32_t NewSlot(uint8_t kind, const Ops* ops, const Handleable* target, float duration);
+
+  // Handlers.
+  template <class F>
+  void AddHandler(uint32_t index, int which, const Handleable* owner, F&& f);
+  uint32_t NewCallback(const Handleable* owner);
+  void RunHandlers(uint32_t head);
+  void ReleaseChain(uint32_t head);
+  void FlushGarbage();
+
+  // Playing.
+  void AdvanceSlot(uint32_t index, float dt);
+  void AdvanceTween(uint32_t index, float dt);
+  // Moves the timing by dt; true when the last pass has been reached.
+  bool StepTime(Slot& s, float dt);
+  tween_detail::Progress ProgressOf(Slot& s);
+  float EaseOf(Slot& s, float x);
+  // Records the start values if not yet done; false when the target is gone.
+  bool StartIfNeeded(Slot& s);
+  void ApplyCurrent(Slot& s);
+  // Completes naturally: handlers, then free. The slot must be alive.
+  void Finish(uint32_t index);
+  // Ends the slot: kill handlers (once), then free.
+  void EndSlot(uint32_t index);
+  void KillSlot(uint32_t index, bool complete);
+  // Puts the tween at its end; false when it can no longer complete (target gone, killed).
+  bool JumpToEnd(uint32_t index);
+  void FreeSlot(uint32_t index);
+
+  // Handle operations.
+  void SetEase(Key k, Ease e);
+  void SetDelay(Key k, float d);
+  void SetLoops(Key k, int count, LoopType type);
+  void SetUnscaled(Key k, bool u);
+  void SetId(Key k, std::string_view id);
+  void SetPaused(Key k, bool paused);
+  void KillKey(Key k, bool complete);
+
+  static TweenSystem* current_;
+  static TweenSystem* detached_;
+  static uint32_t nextSerial_;
+  uint32_t serial_;
+  tween_detail::StableArray<Slot> slots_;
+  tween_detail::StableArray<tween_detail::Cold> cold_;
+  std::vector<uint32_t> freeSlots_;
+  tween_detail::StableArray<tween_detail::CallbackNode> callbacks_;
+  std::vector<uint32_t> freeCallbacks_;
+  std::vector<uint32_t> garbage_;  // handler chains freed while a handler was running
+  std::vector<Entry> active_;      // top-level tweens in creation order
+  int alive_ = 0;
+  int callDepth_ = 0;
+  bool walking_ = false;
+  Ease defaultEase_ = Ease::OutQuad;
+};
+
+// The running engine's tween system. Without one, a detached system is returned whose tweens
+// never advance, and an error is logged once.
+TweenSystem& Tweens();
+
+// ---------------------------------------------------------------- templates
+
+namespace tween_detail {
+
+inline constexpr std::size_t kAccessorSize = 32;
+
+template <class T, class F, class V>
+inline void CallSet(F& f, T* target, V v) {
+  if constexpr (std::is_invocable_v<F&, T&, V>) f(*target, v);
+  else f(v);
+}
+template <class V, class T, class F>
+inline V CallGet(F& f, T* target) {
+  if constexpr (std::is_invocable_v<F&, T&>) return static_cast<V>(f(*target));
+  else return static_cast<V>(f());
+}
+
+template <class V, class T, class G, class S>
+struct ValueTween {
+  V from;
+  V to;
+  G get;
+  S set;
+
+  static void Start(TweenSystem&, Slot& s, Handleable* t) {
+    auto& p = s.As<ValueTween>();
+    p.from = CallGet<V>(p.get, static_cast<T*>(t));
+  }
+  static void Apply(TweenSystem&, Slot& s, Handleable* t, const Progress& pr) {
+    auto& p = s.As<ValueTween>();
+    CallSet(p.set, static_cast<T*>(t), TweenValue<V>::Lerp(p.from, p.to, pr.Amount()));
+  }
+  static constexpr Ops kOps{&Start, &Apply, nullptr};
+};
+
+inline constexpr Ops kNoOps{nullptr, nullptr, nullptr};
+
+}  // namespace tween_detail
+
+template <class T, class G, class S, class V>
+Tween TweenSystem::To(T& target, G get, S set, std::type_identity_t<V> to, float duration) {
+  static_assert(std::is_base_of_v<Handleable, T>, "a tween target is an object or a component");
+  static_assert(std::is_invocable_v<G&, T&> || std::is_invocable_v<G&>,
+                "the getter takes the target or nothing");
+  static_assert(std::is_invocable_v<S&, T&, V> || std::is_invocable_v<S&, V>,
+                "the setter takes the target and a value, or a value");
+  static_assert(sizeof(G) + sizeof(S) <= tween_detail::kAccessorSize,
+                "getter and setter capture too much: capture a pointer or handle instead");
+  static_assert(std::is_trivially_destructible_v<G> && std::is_trivially_destructible_v<S>,
+                "getter and setter must not own resources");
+  using P = tween_detail::ValueTween<V, T, G, S>;
+  static_assert(sizeof(P) <= tween_detail::kPayloadSize && alignof(P) <= 16);
+  uint32_t i = NewSlot(tween_detail::kKindTween, &P::kOps, &target, duration);
+  ::new (static_cast<void*>(slots_[i].payload)) P{to, to, std::move(get), std::move(set)};
+  return Tween(KeyOf(i));
+}
+
+template <class F>
+Tween TweenSystem::DelayedCall(float seconds, const Handleable* owner, F&& fn, bool unscaled) {
+  uint32_t i = NewSlot(tween_detail::kKindTween, &tween_detail::kNoOps, owner, seconds);
+  Slot& s = slots_[i];
+  s.ease = static_cast<uint8_t>(Ease::Linear);
+  if (unscaled) s.flags |= tween_detail::kUnscaled;
+  AddHandler(i, 0, owner, std::forward<F>(fn));
+  return Tween(KeyOf(i));
+}
+
+template <class F>
+void TweenSystem::AddHandler(uint32_t index, int which, const Handleable* owner, F&& f) {
+  Slot& s = slots_[index];
+  if (s.state != tween_detail::kAlive) return;
+  uint32_t node = NewCallback(owner);
+  callbacks_[node].fn.Emplace(std::forward<F>(f));
+  tween_detail::Cold& c = cold_[index];
+  uint32_t* head = which == 0 ? &c.onComplete : which == 1 ? &c.onUpdate : &c.onKill;
+  if (which == 1) s.flags |= tween_detail::kHasUpdate;
+  // Append at the end of the chain so handlers run in the order added.
+  while (*head) head = &callbacks_[*head - 1].next;
+  *head = node + 1;
+}
+
+namespace tween_detail {
+
+template <class Self>
+template <class F>
+Self& TweenHandle<Self>::AddHandler(int which, const Handleable* owner, F&& f) {
+  if (TweenSystem* sys = TweenSystem::SystemOf(key_))
+    if (sys->Find(key_)) sys->AddHandler(key_.index, which, owner, std::forward<F>(f));
+  return self();
+}
+
+}  // namespace tween_detail
+
+}  // namespace eng

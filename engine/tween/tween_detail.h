@@ -1,0 +1,118 @@
+#pragma once
+// Internals of the tween system shared by its header templates and its sources. Not for use
+// outside engine/tween.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/tween/tween_callback.h"
+
+namespace eng {
+
+class TweenSystem;
+
+namespace tween_detail {
+
+// An array whose elements never move: storage grows by whole chunks, so indices and references
+// stay valid while callbacks create more elements during a walk.
+template <class T, unsigned kChunkBits = 10>
+class StableArray {
+ public:
+  static constexpr uint32_t kChunk = uint32_t{1} << kChunkBits;
+  T& operator[](uint32_t i) { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+  const T& operator[](uint32_t i) const { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+  uint32_t size() const { return size_; }
+  // Appends one default element and returns its index.
+  uint32_t Grow() {
+    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    return size_++;
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  uint32_t size_ = 0;
+};
+
+// Where a tween is within its play, handed to its apply step.
+struct Progress {
+  float eased;        // eased progress of the current pass (may overshoot [0, 1])
+  float passOffset;   // whole passes to add (incremental loops), else 0
+  bool backward;      // the pass runs backwards (odd passes of a yoyo loop)
+  float Amount() const { return passOffset + eased; }
+};
+
+struct Slot;
+// start: records the start values when the tween first plays (after its delay).
+// apply: writes the value for the given progress. release: frees side storage.
+// The target is alive whenever start or apply run (null only for tweens without a target).
+struct Ops {
+  void (*start)(TweenSystem&, Slot&, Handleable* target);
+  void (*apply)(TweenSystem&, Slot&, Handleable* target, const Progress&);
+  void (*release)(TweenSystem&, Slot&);
+};
+
+enum State : uint8_t { kFree = 0, kAlive = 1, kDying = 2 };
+enum Kind : uint8_t { kKindTween = 0, kKindSequence = 1 };
+enum Flag : uint16_t {
+  kPaused = 1 << 0,
+  kUnscaled = 1 << 1,
+  kStarted = 1 << 2,     // start values recorded
+  kNested = 1 << 3,      // owned by a sequence
+  kHasUpdate = 1 << 4,   // has update handlers
+  kCurveEase = 1 << 5,   // eased by a designer curve
+  kDone = 1 << 6,        // nested: reached its end in the parent's play
+  kSealed = 1 << 7,      // sequence: no more children may be added
+  kHasTarget = 1 << 8,   // stops when its target is freed
+  kKillSent = 1 << 9,    // kill handlers have run
+};
+
+inline constexpr std::size_t kPayloadSize = 64;
+
+// One pooled tween or sequence. Kept to two cache lines: timing, kind, target, behaviour and
+// the kind's values inline.
+struct alignas(16) Slot {
+  float elapsed = 0;   // seconds into the current pass
+  float duration = 0;  // one pass
+  float delay = 0;     // seconds still to wait before the first pass
+  int32_t loops = 1;   // passes to play; -1 endless
+  int64_t pass = 0;    // passes completed
+  uint32_t generation = 1;
+  uint8_t state = kFree;
+  uint8_t kind = kKindTween;
+  uint8_t ease = 0;
+  uint8_t loopType = 0;
+  uint16_t flags = 0;
+  HandleId target;
+  const Ops* ops = nullptr;
+  uint32_t parent = 0;  // nested: index of the owning sequence + 1
+  uint32_t aux = 0;     // side storage index (sequence children, path points) + 1
+  alignas(16) unsigned char payload[kPayloadSize];
+
+  template <class P>
+  P& As() {
+    return *std::launder(reinterpret_cast<P*>(payload));
+  }
+};
+
+// Rarely touched per-slot data, in a parallel array.
+struct Cold {
+  uint32_t onComplete = 0, onUpdate = 0, onKill = 0;  // handler chains, index + 1
+  uint32_t curve = 0;                                 // designer-curve storage index + 1
+  uint64_t idHash = 0;
+  bool hasId = false;
+  std::string id;  // keeps its capacity when the slot is reused
+};
+
+struct CallbackNode {
+  TweenCallback fn;
+  HandleId owner;  // generation 0: not bound to an owner
+  uint32_t next = 0;
+};
+
+}  // namespace tween_detail
+}  // namespace eng

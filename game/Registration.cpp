@@ -1,0 +1,24 @@
+#include "Registration.h"
+
+#include "GameManager/ChapterData.h"
+#include "GameManager/GameManager.h"
+#include "LoadingScreen.h"
+#include "engine/app/app.h"
+#include "engine/app/engine_types.h"
+#include "engine/core/engine.h"
+#include "engine/core/registry.h"
+#include "engine/input/input.h"
+
+void RegisterAllTypes() {
+  eng::RegisterEngineTypes();
+  auto& r = eng::Registry::Get();
+  r.Register<ChapterData>("ChapterData");
+  r.Register<GameManager>("GameManager");
+  r.Register<LoadingScreen>("LoadingScreen");
+}
+
+void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
+  (void)options;
+  // Input first: it must have polled before anything reads it in the frame.
+  engine.AddModule(std::make_unique<eng::Input>(engine));
+}

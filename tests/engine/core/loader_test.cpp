@@ -1,0 +1,118 @@
+// Scene and template files: references, template copies, and error reports that name file,
+// line, column and JSON pointer.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/registry.h"
+#include "engine/data/loader.h"
+#include "support/fixture.h"
+
+using namespace eng;
+
+namespace {
+
+class Linker : public Component {
+ public:
+  static void Reflect(TypeBuilder<Linker>& t) {
+    t.Field("target", &Linker::target);
+    t.Field("peer", &Linker::peer);
+    t.Field("speed", &Linker::speed);
+    t.Field("mask", &Linker::mask);
+    t.Field("tags", &Linker::tags);
+  }
+  Ref<Object> target;
+  Ref<Linker> peer;
+  float speed = 1;
+  LayerMask mask;
+  std::vector<std::string> tags;
+};
+
+class LoaderTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Registry::Get().Register<Linker>("Linker");
+  }
+};
+
+TEST_F(LoaderTest, TemplateCopiesRemapInternalReferences) {
+  WriteAsset("t.json", R"({"name": "Root", "position": [1, 2, 3], "children": [
+      {"id": 1, "name": "A", "components": [{"type": "Linker", "id": 5, "target": 2, "peer": 6}]},
+      {"id": 2, "name": "B", "components": [{"type": "Linker", "id": 6, "peer": 5, "mask": [3, 9],
+                                            "tags": ["x", "y"]}]}]})");
+  auto t = engine->assets().Load<Template>("t.json");
+  ASSERT_TRUE(t);
+  Object* one = Instantiate(*engine, *t);
+  Object* two = Instantiate(*engine, *t, glm::vec3(0, 0, 50));
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->transform().position(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(two->transform().position().z, 50);
+  auto* a2 = two->transform().Find("A")->object().GetComponent<Linker>();
+  auto* b2 = two->transform().Find("B")->object().GetComponent<Linker>();
+  EXPECT_EQ(a2->target.get(), &b2->object());
+  EXPECT_EQ(a2->peer.get(), b2);
+  EXPECT_EQ(b2->peer.get(), a2);
+  EXPECT_TRUE(b2->mask.Contains(9));
+  EXPECT_FALSE(b2->mask.Contains(4));
+  EXPECT_EQ(b2->tags.size(), 2u);
+  EXPECT_EQ(log->Count(LogLevel::Error), 0);
+}
+
+struct BadCase {
+  const char* name;
+  const char* text;
+  const char* expect;  // text in the message
+  const char* pointer;
+  int line;
+};
+
+TEST_F(LoaderTest, BadFilesReportFileLineColumnAndPointer) {
+  const BadCase cases[] = {
+      {"unknown component", "{\"objects\": [\n {\"components\": [{\"type\": \"Nope\"}]}]}",
+       "unknown component type \"Nope\"", "/objects/0/components/0/type", 2},
+      {"unknown field", "{\"objects\": [{\"components\": [\n {\"type\": \"Linker\",\n \"sped\": 2}]}]}",
+       "unknown field \"sped\" of Linker", "/objects/0/components/0/sped", 3},
+      {"wrong type", "{\"objects\": [{\"components\": [{\"type\": \"Linker\", \"speed\": \"fast\"}]}]}",
+       "expected number, found string", "/objects/0/components/0/speed", 1},
+      {"dangling reference", "{\"objects\": [{\"components\": [{\"type\": \"Linker\",\n\n \"target\": 42}]}]}",
+       "dangling reference 42", "/objects/0/components/0/target", 3},
+      {"wrong reference kind", "{\"objects\": [{\"id\": 1}, {\"components\": [{\"type\": \"Linker\", \"peer\": 1}]}]}",
+       "not a component of the expected type", "/objects/1/components/0/peer", 1},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAsset("bad.json", c.text);
+    engine->assets().Clear();
+    std::vector<std::string> errors;
+    LoadSceneAsset(*engine, "bad.json", -1, &errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.expect), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(std::string("(at ") + c.pointer + ")"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].rfind("bad.json:" + std::to_string(c.line) + ":", 0), 0u) << errors[0];
+  }
+}
+
+TEST_F(LoaderTest, NestedTemplatesAndSelfInclusionIsCaught) {
+  WriteAsset("inner.json", R"({"name": "Inner", "children": [{"name": "Leaf"}]})");
+  WriteAsset("outer.json", R"({"name": "Outer", "children": [{"template": "inner.json", "name": "Gate", "position": [0, 0, 9]}]})");
+  WriteAsset("loop.json", R"({"name": "Loop", "children": [{"template": "loop.json"}]})");
+  auto outer = engine->assets().Load<Template>("outer.json");
+  Object* o = Instantiate(*engine, *outer);
+  ASSERT_TRUE(o);
+  Transform* leaf = o->transform().Find("Gate/Leaf");
+  ASSERT_TRUE(leaf);
+  EXPECT_EQ(leaf->position().z, 9);
+  std::vector<std::string> errors;
+  Instantiate(*engine, *engine->assets().Load<Template>("loop.json"), {}, {}, nullptr, &errors);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("nested too deeply"), std::string::npos);
+}
+
+TEST_F(LoaderTest, AssetPathsCannotLeaveTheAssetRoot) {
+  std::vector<std::string> errors;
+  EXPECT_FALSE(engine->assets().Load<Template>("../outside.json", &errors));
+  EXPECT_FALSE(engine->assets().Load<Template>("/etc/passwd", &errors));
+  EXPECT_EQ(errors.size(), 2u);
+}
+
+}  // namespace
