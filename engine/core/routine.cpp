@@ -20,21 +20,26 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 namespace Wait {
-static float Safe(float s) { return std::isfinite(s) ? s : 0.f; }
-WaitAwaiter NextFrame() { return {{WaitKind::NextFrame}}; }
-WaitAwaiter Seconds(float s) { return {{WaitKind::Seconds, Safe(s)}}; }
-WaitAwaiter RealSeconds(float s) { return {{WaitKind::RealSeconds, Safe(s)}}; }
-WaitAwaiter PhysicsStep() { return {{WaitKind::PhysicsStep}}; }
-WaitAwaiter EndOfFrame() { return {{WaitKind::EndOfFrame}}; }
-WaitAwaiter Until(std::function<bool()> c) { return {{WaitKind::Until, 0, std::move(c)}}; }
+static WaitAwaiter Make(WaitKind kind, float seconds = 0, std::function<bool()> condition = {}) {
+  WaitAwaiter a;
+  a.state.kind = kind;
+  a.state.until = std::isfinite(seconds) ? seconds : 0.f;  // made absolute when the routine suspends
+  a.state.condition = std::move(condition);
+  return a;
+}
+WaitAwaiter NextFrame() { return Make(WaitKind::NextFrame); }
+WaitAwaiter Seconds(float s) { return Make(WaitKind::Seconds, s); }
+WaitAwaiter RealSeconds(float s) { return Make(WaitKind::RealSeconds, s); }
+WaitAwaiter PhysicsStep() { return Make(WaitKind::PhysicsStep); }
+WaitAwaiter EndOfFrame() { return Make(WaitKind::EndOfFrame); }
+WaitAwaiter Until(std::function<bool()> c) { return Make(WaitKind::Until, 0, std::move(c)); }
 WaitAwaiter While(std::function<bool()> c) {
   return Until([c = std::move(c)] { return !c(); });
 }
 WaitAwaiter For(RoutineHandle other) {
-  WaitState s;
-  s.kind = WaitKind::Routine;
-  s.other = other;
-  return {std::move(s)};
+  WaitAwaiter a = Make(WaitKind::Routine);
+  a.state.other = other;
+  return a;
 }
 }  // namespace Wait
 
