@@ -1,7 +1,7 @@
 // Strict JSON reader that remembers where every value came from, so data errors can name the file,
 // line and column.
 //
-// Accepted input is exactly RFC 8259 JSON text, plus one leniency: a UTF-8 byte order mark at the very
+// Accepted input is exactly standard JSON text, plus one leniency: a UTF-8 byte order mark at the very
 // start is skipped. Everything else is rejected with an error:
 //   - comments, trailing commas, single quotes, unquoted keys, NaN/Infinity literals;
 //   - numbers with leading zeros ("01"), a bare "-" or ".", "1.", ".5", "+1";
@@ -36,7 +36,8 @@ struct JsonPos {
 struct JsonDoc {
   std::string file;
   nlohmann::json root;
-  // Keyed by JSON pointer (RFC 6901: "" is the root, "/a~1b/0" is element 0 of member "a/b").
+  // Keyed by JSON pointer ("" is the root, "/a~1b/0" is element 0 of member "a/b"; "~" is written
+  // "~0" and "/" is written "~1" inside a key).
   // Array elements and the root map to the first character of the value; object members map to the
   // opening quote of the member's key.
   std::unordered_map<std::string, JsonPos> positions;

@@ -3,8 +3,8 @@
 // The generator is xoshiro256** seeded through splitmix64, and every method below uses a fixed
 // algorithm of our own on top of it (no standard-library distributions, whose output differs
 // between library versions, and no transcendental math functions, whose last bits differ between
-// platforms). Float results use only correctly rounded IEEE operations, so they are bit-identical
-// everywhere too. The exact sequences are part of the contract: changing any algorithm here
+// platforms). Float results use only correctly rounded floating-point operations, so they are
+// bit-identical everywhere too. The exact sequences are part of the contract: changing any algorithm here
 // changes every seeded level and replay, so treat it as a data format change.
 //
 // Not thread-safe: give each thread its own Random.
