@@ -28,8 +28,9 @@ struct LayerMask {
   bool operator==(const LayerMask&) const = default;
 };
 
-// Enumerations list their names once:
-//   ENG_ENUM(GameState, {GameState::Menu, "Menu"}, {GameState::Playing, "Playing"})
+// Enumerations list their names once, at GLOBAL scope (outside every namespace), with
+// qualified names:
+//   ENG_ENUM(eng::ForceMode, {eng::ForceMode::Force, "Force"}, {eng::ForceMode::Impulse, "Impulse"});
 // JSON takes the name or the number.
 template <class E>
 struct EnumNames;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/event_list.h"
+#include "engine/core/math_traits.h"
 #include "engine/core/registry.h"
 #include "engine/data/loader.h"
 #include "support/fixture.h"
@@ -113,6 +115,56 @@ TEST_F(LoaderTest, AssetPathsCannotLeaveTheAssetRoot) {
   EXPECT_FALSE(engine->assets().Load<Template>("../outside.json", &errors));
   EXPECT_FALSE(engine->assets().Load<Template>("/etc/passwd", &errors));
   EXPECT_EQ(errors.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+class Receiver : public Component {
+ public:
+  static void Reflect(TypeBuilder<Receiver>& t) {
+    t.Method("Hit", &Receiver::Hit);
+    t.Method("Add", &Receiver::Add);
+    t.Field("onFire", &Receiver::onFire);
+    t.Field("ease", &Receiver::ease);
+    t.Field("curve", &Receiver::curve);
+  }
+  void Hit() { ++hits; }
+  void Add(int n) { total += n; }
+  int hits = 0, total = 0;
+  EventList onFire;
+  Ease ease = Ease::Linear;
+  Curve curve;
+};
+
+TEST_F(LoaderTest, EventListsCallMethodsByNameWithFixedOrRaisedArguments) {
+  Registry::Get().Register<Receiver>("Receiver");
+  WriteAsset("t.json", R"({"name": "R", "components": [{"type": "Receiver", "id": 1, "ease": "OutBack",
+      "curve": "EaseInOut",
+      "onFire": [{"target": 1, "method": "Hit"}, {"target": 1, "method": "Add", "argument": 5},
+                 {"target": 1, "method": "Add"}]}]})");
+  Object* o = Instantiate(*engine, *engine->assets().Load<Template>("t.json"));
+  auto* r = o->GetComponent<Receiver>();
+  int codeCalls = 0;
+  r->onFire.AddListener([&](const Value&) { ++codeCalls; });
+  r->onFire.Invoke(Value(2));
+  EXPECT_EQ(r->hits, 1);
+  EXPECT_EQ(r->total, 7);
+  EXPECT_EQ(codeCalls, 1);
+  r->onFire.RemoveAllListeners();
+  r->onFire.Invoke();
+  EXPECT_EQ(r->hits, 2);
+  EXPECT_EQ(codeCalls, 1);
+  EXPECT_EQ(r->ease, Ease::OutBack);
+  EXPECT_NEAR(r->curve.Evaluate(0.25f), 3 * 0.0625f - 2 * 0.015625f, 1e-5f);
+
+  WriteAsset("bad.json", R"({"name": "R", "components": [{"type": "Receiver", "id": 1,
+      "onFire": [{"target": 1, "method": "Nope"}]}]})");
+  std::vector<std::string> errors;
+  Instantiate(*engine, *engine->assets().Load<Template>("bad.json"), {}, {}, nullptr, &errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Receiver has no method \"Nope\""), std::string::npos) << errors[0];
 }
 
 }  // namespace
