@@ -3,11 +3,13 @@
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
+#include "engine/ads/ad_network.h"
 #include "engine/app/app.h"
 #include "engine/app/engine_types.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
+#include "engine/net/reachability.h"
 
 void RegisterAllTypes() {
   eng::RegisterEngineTypes();
@@ -21,4 +23,8 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   (void)options;
   // Input first: it must have polled before anything reads it in the frame.
   engine.AddModule(std::make_unique<eng::Input>(engine));
+  // Reachability (a setting may force it), then the ad network, which pumps its callbacks in the
+  // modules' update step.
+  engine.AddModule(eng::NetworkStatus::FromAssets(engine.assets()));
+  engine.AddModule(eng::AdNetwork::FromAssets(engine));
 }
