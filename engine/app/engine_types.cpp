@@ -1,9 +1,11 @@
 #include "engine/app/engine_types.h"
 
+#include "engine/ads/ad_settings.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/source.h"
 #include "engine/core/registry.h"
+#include "engine/net/reachability.h"
 
 namespace eng {
 
@@ -12,6 +14,10 @@ void RegisterEngineTypes() {
   r.Register<AnimationClip>("AnimationClip");
   r.Register<AnimatorController>("AnimatorController");
   r.Register<Animator>("Animator");
+  r.Register<AdUnitIds>("AdUnitIds");
+  r.Register<AdFormatBehaviour>("AdFormatBehaviour");
+  r.Register<AdNetworkSettings>("AdNetworkSettings");
+  r.Register<NetworkSettings>("NetworkSettings");
   r.Register<AudioMixer::Group>("AudioMixerGroup");
   r.Register<AudioMixer::Parameter>("AudioMixerParameter");
   r.Register<AudioMixer>("AudioMixer");
