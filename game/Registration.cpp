@@ -1,5 +1,6 @@
 #include "Registration.h"
 
+#include "Ads/BannerController.h"
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
@@ -14,6 +15,7 @@
 void RegisterAllTypes() {
   eng::RegisterEngineTypes();
   auto& r = eng::Registry::Get();
+  r.Register<BannerController>("BannerController");
   r.Register<ChapterData>("ChapterData");
   r.Register<GameManager>("GameManager");
   r.Register<LoadingScreen>("LoadingScreen");

@@ -1,0 +1,126 @@
+#include "Ads/BannerController.h"
+
+#include "Ads/ConnectController.h"
+#include "engine/core/log.h"
+#include "engine/data/format.h"
+
+void BannerController::Reflect(eng::TypeBuilder<BannerController>& t) {
+  t.Menu("Ads/Banner Controller");
+  t.State("adsIsShow", &BannerController::adsIsShow);
+  t.State("isAdLoaded", &BannerController::isAdLoaded);
+  t.State("pendingShow", &BannerController::pendingShow);
+  t.State("loadAttempts", &BannerController::loadAttempts);
+  t.Getter("isLoaded", [](const BannerController& b) { return b.isLoaded(); });
+  t.Method("Show", &BannerController::Show);
+  t.Method("Hide", &BannerController::Hide);
+  t.Method("Request", &BannerController::Request);
+  t.Method("DestroyAds", &BannerController::DestroyAds);
+}
+
+std::string BannerController::IOS_ID() const {
+  const eng::AdNetwork* network = eng::AdNetwork::Find();
+  return network ? network->settings().bannerUnit.ios : std::string();
+}
+
+std::string BannerController::Android_ID() const {
+  const eng::AdNetwork* network = eng::AdNetwork::Find();
+  return network ? network->settings().bannerUnit.android : std::string();
+}
+
+void BannerController::OnFirstFrame() { StartRoutine(StartUp()); }
+
+void BannerController::OnDestroy() { DestroyAds(); }
+
+eng::Routine BannerController::StartUp() {
+  DestroyAds();
+  isAdLoaded = false;
+  pendingShow = false;
+  ConnectController connect;
+  const float timeout = 30;
+  float elapsed = 0;
+  while (!connect.IsInternetAvailable() && elapsed < timeout) {
+    co_await eng::Wait::Seconds(5);
+    elapsed += 5;
+  }
+  Request();
+}
+
+void BannerController::Request() {
+  StopRoutine(retryRoutine);
+  eng::AdNetwork* network = eng::AdNetwork::Find();
+  if (network) network->Initialize([] {});
+  DestroyAds();
+  isAdLoaded = false;
+  if (network) {
+    bannerView = network->CreateBanner(getID(), eng::AdSize::Standard(), eng::BannerEdge::Bottom);
+    loadedToken = bannerView->onLoaded.Subscribe([this] { OnBannerAdLoaded(); }, this);
+    failedToken = bannerView->onLoadFailed.Subscribe([this](const eng::AdError& e) { OnBannerAdLoadFailed(e); },
+                                                     this);
+    bannerView->Load(eng::AdRequest{});
+  } else {
+    eng::Log::Error("[BannerController] No ad network: no banner can be requested");
+  }
+  adsIsShow = false;
+}
+
+void BannerController::OnBannerAdLoaded() {
+  eng::Log::Info("[BannerController] Banner loaded successfully");
+  loadAttempts = 0;
+  isAdLoaded = true;
+  if (pendingShow) {
+    pendingShow = false;
+    Show();
+  }
+}
+
+void BannerController::OnBannerAdLoadFailed(const eng::AdError& error) {
+  eng::Log::Warning("[BannerController] Banner load failed: " + error.GetMessage());
+  isAdLoaded = false;
+  ++loadAttempts;
+  if (loadAttempts >= MAX_LOAD_ATTEMPTS) {
+    eng::Log::Warning("[BannerController] Max load attempts reached");
+    loadAttempts = 0;
+    pendingShow = false;
+    return;
+  }
+  eng::Log::Info(eng::Format("[BannerController] Retrying banner load... Attempt {0}/{1}", loadAttempts + 1,
+                             MAX_LOAD_ATTEMPTS));
+  retryRoutine = StartRoutine(RetryLoadAfterDelay(2));
+}
+
+eng::Routine BannerController::RetryLoadAfterDelay(float delay) {
+  co_await eng::Wait::Seconds(delay);
+  retryRoutine = {};  // this routine is ending: Request must not stop it
+  Request();
+}
+
+void BannerController::Show() {
+  if (isLoaded()) {
+    if (!adsIsShow) {
+      adsIsShow = true;
+      bannerView->Show();
+    }
+    return;
+  }
+  eng::Log::Warning("[BannerController] Banner not loaded yet, requesting...");
+  pendingShow = true;
+  Request();
+}
+
+void BannerController::Hide() {
+  if (isLoaded()) {
+    adsIsShow = false;
+    bannerView->Hide();
+  } else {
+    pendingShow = false;
+  }
+}
+
+void BannerController::DestroyAds() {
+  if (!bannerView) return;
+  bannerView->onLoaded.Unsubscribe(loadedToken);
+  bannerView->onLoadFailed.Unsubscribe(failedToken);
+  bannerView->Destroy();
+  bannerView.reset();
+  isAdLoaded = false;
+}

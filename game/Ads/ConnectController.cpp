@@ -1,0 +1,7 @@
+#include "Ads/ConnectController.h"
+
+#include "engine/net/reachability.h"
+
+bool ConnectController::IsInternetAvailable() const {
+  return eng::InternetReachability() != eng::NetworkReachability::NotReachable;
+}
