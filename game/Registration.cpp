@@ -11,6 +11,7 @@
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
 #include "engine/net/reachability.h"
+#include "engine/physics/physics_world.h"
 
 void RegisterAllTypes() {
   eng::RegisterEngineTypes();
@@ -25,6 +26,8 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   (void)options;
   // Input first: it must have polled before anything reads it in the frame.
   engine.AddModule(std::make_unique<eng::Input>(engine));
+  // The physics worlds step in the engine's fixed physics steps.
+  engine.AddModule(std::make_unique<eng::PhysicsWorld>());
   // Reachability (a setting may force it), then the ad network, which pumps its callbacks in the
   // modules' update step.
   engine.AddModule(eng::NetworkStatus::FromAssets(engine.assets()));

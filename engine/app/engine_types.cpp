@@ -6,11 +6,18 @@
 #include "engine/audio/source.h"
 #include "engine/core/registry.h"
 #include "engine/net/reachability.h"
+#include "engine/physics/physics_world.h"
 
 namespace eng {
 
 void RegisterEngineTypes() {
   auto& r = Registry::Get();
+  r.Register<PhysicsMaterial>("PhysicsMaterial");
+  r.Register<Rigidbody>("Rigidbody");
+  r.Register<BoxCollider>("BoxCollider");
+  r.Register<SphereCollider>("SphereCollider");
+  r.Register<CapsuleCollider>("CapsuleCollider");
+  r.Register<MeshCollider>("MeshCollider");
   r.Register<AnimationClip>("AnimationClip");
   r.Register<AnimatorController>("AnimatorController");
   r.Register<Animator>("Animator");

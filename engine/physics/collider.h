@@ -25,7 +25,11 @@ class Rigidbody;
 namespace physics_detail {
 struct Proxy;
 struct WorldImpl;
+struct ShapeDeleter {
+  void operator()(btCollisionShape* shape) const;
+};
 }  // namespace physics_detail
+using ShapePtr = std::unique_ptr<btCollisionShape, physics_detail::ShapeDeleter>;
 
 class Collider : public Component {
  public:
@@ -53,9 +57,11 @@ class Collider : public Component {
 
  protected:
   // The shape for an object of world scale `scale`, centred on the shape's own origin.
-  virtual std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) const = 0;
+  virtual ShapePtr MakeShape(glm::vec3 scale) const = 0;
   // Subclasses call this after changing their size fields.
   void ShapeChanged();
+  // Takes the collider out of the world and back in at the next flush.
+  void Changed();
 
  private:
   friend class PhysicsWorld;
@@ -71,9 +77,10 @@ class Collider : public Component {
   uint64_t serial_ = 0;  // non-zero while in the world; new on every entry
   int childIndex_ = -1;  // index in the body's compound shape, or -1
   bool dirty_ = false;   // queued to be (re)taken in at the next flush
-  std::unique_ptr<btCollisionShape> shape_;
+  ShapePtr shape_;
   glm::vec3 shapeScale_{1};
-  std::vector<float> hullScratch_;
+  bool shapeStale_ = true;
+  bool shapeAllowMesh_ = false;
 };
 
 class BoxCollider : public Collider {
@@ -83,7 +90,7 @@ class BoxCollider : public Collider {
   void SetSize(glm::vec3 s);
 
  protected:
-  std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) const override;
+  ShapePtr MakeShape(glm::vec3 scale) const override;
 
  private:
   glm::vec3 size_{1};
@@ -97,7 +104,7 @@ class SphereCollider : public Collider {
 
  protected:
   // The largest of the three scale factors scales the radius.
-  std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) const override;
+  ShapePtr MakeShape(glm::vec3 scale) const override;
 
  private:
   float radius_ = 0.5f;
@@ -116,7 +123,7 @@ class CapsuleCollider : public Collider {
   void SetDirection(int axis);  // out-of-range values keep the old axis
 
  protected:
-  std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) const override;
+  ShapePtr MakeShape(glm::vec3 scale) const override;
 
  private:
   float radius_ = 0.5f;
@@ -142,11 +149,11 @@ class MeshCollider : public Collider {
   void OnValidate() override;
 
  protected:
-  std::unique_ptr<btCollisionShape> MakeShape(glm::vec3 scale) const override;
+  ShapePtr MakeShape(glm::vec3 scale) const override;
 
  private:
   friend struct physics_detail::WorldImpl;
-  std::unique_ptr<btCollisionShape> MakeHull(glm::vec3 scale) const;
+  ShapePtr MakeHull(glm::vec3 scale) const;
   bool convex_ = false;
   std::vector<glm::vec3> vertices_;
   std::vector<int> triangles_;

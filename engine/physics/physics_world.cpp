@@ -1,0 +1,975 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/data/format.h"
+#include "engine/physics/physics_internal.h"
+
+namespace eng {
+namespace physics_detail {
+
+namespace {
+
+constexpr float kTouchDistance = 0.01f;  // contact points farther apart than this do not touch
+constexpr float kSleepLinear = 0.1f;     // a body slower than this for 2 s falls asleep
+constexpr float kSleepAngular = 0.1f;
+constexpr float kMaxQueryDistance = 1e6f;
+
+btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  return (a->getFriction() + b->getFriction()) * btScalar(0.5);
+}
+btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::max(a->getRestitution(), b->getRestitution());
+}
+
+bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+Proxy* ProxyOf(const btCollisionObject* o) {
+  return o ? static_cast<Proxy*>(o->getUserPointer()) : nullptr;
+}
+
+void ApplyMaterial(btCollisionObject& o, const Collider* c) {
+  float friction = 0.6f, bounciness = 0;
+  if (c && c->material()) {
+    friction = c->material()->friction;
+    bounciness = c->material()->bounciness;
+  }
+  o.setFriction(friction);
+  o.setRestitution(bounciness);
+}
+
+template <class T>
+bool Erase(std::vector<T*>& v, T* x) {
+  auto it = std::find(v.begin(), v.end(), x);
+  if (it == v.end()) return false;
+  v.erase(it);
+  return true;
+}
+
+}  // namespace
+
+int MaskOf(int group) {
+  switch (group) {
+    case kStatic: return kDynamic | kTriggerBody;
+    case kKinematic: return kDynamic | kTriggerStatic | kTriggerBody;
+    case kDynamic: return kStatic | kKinematic | kDynamic | kTriggerStatic | kTriggerBody;
+    case kTriggerStatic: return kKinematic | kDynamic | kTriggerBody;
+    case kTriggerBody: return kStatic | kKinematic | kDynamic | kTriggerStatic | kTriggerBody;
+    default: return 0;
+  }
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+      !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  const Proxy* pa = ProxyOf(static_cast<const btCollisionObject*>(a->m_clientObject));
+  const Proxy* pb = ProxyOf(static_cast<const btCollisionObject*>(b->m_clientObject));
+  return !(pa && pb && pa->body && pa->body == pb->body);
+}
+
+WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
+  gCalculateCombinedFrictionCallback = &CombinedFriction;
+  gCalculateCombinedRestitutionCallback = &CombinedRestitution;
+  world.setGravity(btVector3(0, btScalar(-9.81), 0));
+  world.getPairCache()->setOverlapFilterCallback(&filter);
+  world.setForceUpdateAllAabbs(false);
+}
+
+WorldImpl::~WorldImpl() {
+  // Components outlive the world only when the world is removed first; they fall back to
+  // being outside any world.
+  auto forget = [](Collider* c) {
+    c->world_ = nullptr;
+    c->proxy_ = nullptr;
+    c->attached_ = nullptr;
+    c->serial_ = 0;
+    c->dirty_ = false;
+  };
+  auto forgetBody = [&](Rigidbody* b) {
+    for (Collider* c : b->solids_) forget(c);
+    for (Collider* c : b->triggers_) forget(c);
+    b->solids_.clear();
+    b->triggers_.clear();
+    b->world_ = nullptr;
+    b->proxy_ = nullptr;
+    b->dirty_ = false;
+  };
+  for (auto& r : dirtyColliders)
+    if (Collider* c = r.get()) forget(c);
+  for (auto& r : dirtyBodies)
+    if (Rigidbody* b = r.get()) forgetBody(b);
+  for (auto& p : proxies) {
+    if (p->kind == Proxy::Kind::Body) forgetBody(p->body);
+    if (p->single) forget(p->single);
+    for (Collider* c : p->children) forget(c);
+  }
+  for (auto& p : proxies) world.removeCollisionObject(p->object.get());
+  proxies.clear();
+}
+
+bool WorldImpl::Live(const Component& c) const {
+  const PhysicsWorld* w = nullptr;
+  if (auto* col = dynamic_cast<const Collider*>(&c)) w = col->world_;
+  else if (auto* b = dynamic_cast<const Rigidbody*>(&c)) w = b->world_;
+  return w == &owner && c.isActiveAndEnabled();
+}
+
+Rigidbody* WorldImpl::FindBody(const Collider& c) const {
+  for (Object* o = &c.object(); o; o = o->parent()) {
+    if (auto* b = o->GetComponent<Rigidbody>(); b && b->world_ == &owner && b->isActiveAndEnabled())
+      return b;
+  }
+  return nullptr;
+}
+
+btTransform WorldImpl::ShapeWorld(const Collider& c) {
+  const Transform& t = c.transform();
+  glm::quat r = t.rotation();
+  glm::vec3 p = t.position() + r * (c.center() * t.lossyScale());
+  return Pose(p, r);
+}
+
+void WorldImpl::EnsureShape(Collider& c, bool allowMesh) {
+  glm::vec3 scale = c.transform().lossyScale();
+  if (c.shape_ && !c.shapeStale_ && c.shapeScale_ == scale && c.shapeAllowMesh_ == allowMesh) return;
+  if (auto* m = dynamic_cast<MeshCollider*>(&c)) {
+    const bool wantsMesh = !m->convex_ && !m->triangles_.empty();
+    if (wantsMesh && !allowMesh)
+      Log::Warning(Format("MeshCollider on \"{0}\": a triangle mesh cannot move with this body; its convex "
+                          "hull is used",
+                          m->object().path()));
+    m->allowMesh_ = allowMesh;
+    m->usingMesh_ = wantsMesh && allowMesh;
+  }
+  c.shape_ = c.MakeShape(scale);
+  c.shapeScale_ = scale;
+  c.shapeStale_ = false;
+  c.shapeAllowMesh_ = allowMesh;
+}
+
+Proxy& WorldImpl::AddProxy(std::unique_ptr<Proxy> p) {
+  p->index = proxies.size();
+  p->object->setUserPointer(p.get());
+  if (p->kind == Proxy::Kind::Body)
+    world.addRigidBody(p->rigid(), p->group, MaskOf(p->group));
+  else
+    world.addCollisionObject(p->object.get(), p->group, MaskOf(p->group));
+  proxies.push_back(std::move(p));
+  return *proxies.back();
+}
+
+void WorldImpl::DestroyProxy(Proxy* p) {
+  if (!p) return;
+  world.removeCollisionObject(p->object.get());
+  size_t i = p->index;
+  if (i + 1 != proxies.size()) {
+    std::swap(proxies[i], proxies.back());
+    proxies[i]->index = i;
+  }
+  proxies.pop_back();
+}
+
+// ---------------------------------------------------------------- membership
+
+void WorldImpl::MarkCollider(Collider& c) {
+  RemoveCollider(c);
+  c.dirty_ = true;
+  dirtyColliders.emplace_back(&c);
+}
+
+void WorldImpl::RemoveCollider(Collider& c) {
+  c.dirty_ = false;
+  if (!c.serial_) {
+    c.proxy_ = nullptr;
+    c.attached_ = nullptr;
+    return;
+  }
+  Rigidbody* b = c.attached_;
+  if (c.proxy_ && c.proxy_->kind != Proxy::Kind::Body) DestroyProxy(c.proxy_);
+  c.proxy_ = nullptr;
+  c.attached_ = nullptr;
+  c.serial_ = 0;
+  c.childIndex_ = -1;
+  --colliders;
+  if (b) {
+    Erase(b->triggers_, &c);
+    if (Erase(b->solids_, &c)) MarkBody(*b);
+  }
+}
+
+void WorldImpl::MarkBody(Rigidbody& b) {
+  TearDownBody(b);
+  if (!b.dirty_) {
+    b.dirty_ = true;
+    dirtyBodies.emplace_back(&b);
+  }
+}
+
+void WorldImpl::TearDownBody(Rigidbody& b) {
+  Proxy* p = b.proxy_;
+  if (!p) return;
+  btRigidBody* r = p->rigid();
+  b.velocity_ = ToGlm(r->getLinearVelocity());
+  b.angularVelocity_ = ToGlm(r->getAngularVelocity());
+  for (Collider* c : b.solids_) {
+    c->proxy_ = nullptr;
+    c->childIndex_ = -1;
+  }
+  b.proxy_ = nullptr;
+  DestroyProxy(p);
+  --bodies;
+}
+
+void WorldImpl::BodyEnabled(Rigidbody& b) {
+  MarkBody(b);
+  // Colliders below may now belong to this body instead of a parent body or none.
+  for (Collider* c : b.object().GetComponentsInChildren<Collider>())
+    if (c->world_ == &owner) MarkCollider(*c);
+}
+
+void WorldImpl::BodyDisabled(Rigidbody& b) {
+  TearDownBody(b);
+  b.dirty_ = false;
+  std::vector<Collider*> attached = b.solids_;
+  attached.insert(attached.end(), b.triggers_.begin(), b.triggers_.end());
+  b.solids_.clear();
+  b.triggers_.clear();
+  for (Collider* c : attached) MarkCollider(*c);
+}
+
+void WorldImpl::Flush() {
+  if (dirtyColliders.empty() && dirtyBodies.empty()) return;
+  for (size_t i = 0; i < dirtyColliders.size(); ++i) {
+    Collider* c = dirtyColliders[i].get();
+    if (!c || !c->dirty_) continue;
+    c->dirty_ = false;
+    TakeIn(*c);
+  }
+  dirtyColliders.clear();
+  for (size_t i = 0; i < dirtyBodies.size(); ++i) {
+    Rigidbody* b = dirtyBodies[i].get();
+    if (!b || !b->dirty_) continue;
+    b->dirty_ = false;
+    if (Live(*b)) BuildBody(*b);
+  }
+  dirtyBodies.clear();
+}
+
+void WorldImpl::TakeIn(Collider& c) {
+  if (c.serial_) RemoveCollider(c);
+  if (!Live(c)) return;
+  Rigidbody* b = FindBody(c);
+  c.attached_ = b;
+  c.serial_ = nextSerial++;
+  ++colliders;
+  if (!c.isTrigger_ && b) {
+    b->solids_.push_back(&c);
+    MarkBody(*b);
+    return;
+  }
+  EnsureShape(c, b == nullptr);
+  auto p = std::make_unique<Proxy>();
+  p->kind = c.isTrigger_ ? Proxy::Kind::Trigger : Proxy::Kind::Static;
+  p->single = &c;
+  p->body = c.isTrigger_ ? b : nullptr;
+  const Transform& src = b ? b->transform() : c.transform();
+  p->lastPos = src.position();
+  p->lastRot = src.rotation();
+  btTransform shapeWorld = ShapeWorld(c);
+  p->local = Pose(p->lastPos, p->lastRot).inverse() * shapeWorld;
+  p->object = std::make_unique<btCollisionObject>();
+  btCollisionObject& o = *p->object;
+  o.setCollisionShape(c.shape_.get());
+  o.setWorldTransform(shapeWorld);
+  ApplyMaterial(o, &c);
+  int flags = o.getCollisionFlags();
+  if (c.isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  flags |= b ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  o.setCollisionFlags(flags);
+  o.setActivationState(b ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  p->group = c.isTrigger_ ? (b ? kTriggerBody : kTriggerStatic) : kStatic;
+  c.proxy_ = &AddProxy(std::move(p));
+  if (b) b->triggers_.push_back(&c);
+}
+
+void WorldImpl::BuildBody(Rigidbody& b) {
+  if (b.proxy_) TearDownBody(b);
+  const Transform& t = b.transform();
+  glm::vec3 pos = t.position();
+  glm::quat rot = t.rotation();
+  btTransform pivot = Pose(pos, rot);
+  btTransform pivotInv = pivot.inverse();
+  const bool kinematic = b.isKinematic_;
+
+  struct Part {
+    Collider* c;
+    btTransform rel;
+    btScalar volume;
+  };
+  std::vector<Part> parts;
+  parts.reserve(b.solids_.size());
+  btVector3 com(0, 0, 0);
+  btScalar totalVolume = 0;
+  for (Collider* c : b.solids_) {
+    EnsureShape(*c, kinematic && b.solids_.size() == 1);
+    btTransform rel = pivotInv * ShapeWorld(*c);
+    btVector3 lo, hi;
+    c->shape_->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 size = hi - lo;
+    btScalar volume = std::max(btScalar(1e-9), size.x() * size.y() * size.z());
+    parts.push_back({c, rel, volume});
+    com += rel.getOrigin() * volume;
+    totalVolume += volume;
+  }
+  if (totalVolume > 0) com /= totalVolume;
+
+  auto p = std::make_unique<Proxy>();
+  p->kind = Proxy::Kind::Body;
+  p->body = &b;
+  btCollisionShape* shape = nullptr;
+  const bool direct = parts.size() == 1 && std::fabs(parts[0].rel.getRotation().w()) > 1 - 1e-6f;
+  if (parts.empty()) {
+    p->empty = std::make_unique<btEmptyShape>();
+    shape = p->empty.get();
+  } else if (direct) {
+    shape = parts[0].c->shape_.get();
+    p->single = parts[0].c;
+    p->local = btTransform(btQuaternion::getIdentity(), parts[0].rel.getOrigin());
+  } else {
+    p->local = btTransform(btQuaternion::getIdentity(), com);
+    btTransform comInv = p->local.inverse();
+    p->compound = std::make_unique<btCompoundShape>(true, int(parts.size()));
+    for (size_t i = 0; i < parts.size(); ++i) {
+      p->compound->addChildShape(comInv * parts[i].rel, parts[i].c->shape_.get());
+      p->children.push_back(parts[i].c);
+      parts[i].c->childIndex_ = int(i);
+    }
+    shape = p->compound.get();
+  }
+
+  btScalar mass = kinematic ? 0 : b.mass_;
+  btVector3 inertia(0, 0, 0);
+  if (!kinematic && !parts.empty()) shape->calculateLocalInertia(mass, inertia);
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+  info.m_startWorldTransform = pivot * p->local;
+  info.m_linearSleepingThreshold = kSleepLinear;
+  info.m_angularSleepingThreshold = kSleepAngular;
+  info.m_linearDamping = 0;
+  info.m_angularDamping = 0;
+  auto body = std::make_unique<btRigidBody>(info);
+  ApplyMaterial(*body, parts.empty() ? nullptr : parts[0].c);
+  if (kinematic) {
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setActivationState(DISABLE_DEACTIVATION);
+  }
+  p->group = parts.empty() ? 0 : (kinematic ? kKinematic : kDynamic);
+  p->lastPos = pos;
+  p->lastRot = rot;
+  p->object = std::move(body);
+  btRigidBody* r = p->rigid();
+  Proxy& ref = AddProxy(std::move(p));
+  for (auto& part : parts) part.c->proxy_ = &ref;
+  b.proxy_ = &ref;
+  ++bodies;
+  ApplySettings(b);
+  if (!kinematic) {
+    r->setLinearVelocity(ToBt(b.velocity_) * r->getLinearFactor());
+    r->setAngularVelocity(ToBt(b.angularVelocity_) * r->getAngularFactor());
+  }
+  b.prevPosition_ = b.curPosition_ = pos;
+  b.prevRotation_ = b.curRotation_ = rot;
+  b.posesKept_ = 1;
+}
+
+void WorldImpl::ApplySettings(Rigidbody& b) {
+  Proxy* p = b.proxy_;
+  if (!p) return;
+  btRigidBody* r = p->rigid();
+  if (b.useGravity_ && !b.isKinematic_) {
+    r->setFlags(r->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    r->setGravity(world.getGravity());
+  } else {
+    r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    r->setGravity(btVector3(0, 0, 0));
+  }
+  btVector3 factor(b.freezeX_ ? 0 : 1, b.freezeY_ ? 0 : 1, b.freezeZ_ ? 0 : 1);
+  r->setAngularFactor(factor);
+  r->setAngularVelocity(r->getAngularVelocity() * factor);
+  if (b.continuous_ && p->group != 0) {
+    btVector3 lo, hi;
+    r->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 half = (hi - lo) * btScalar(0.5);
+    btScalar smallest = std::max(btScalar(1e-3), std::min(half.x(), std::min(half.y(), half.z())));
+    r->setCcdMotionThreshold(smallest * btScalar(0.5));
+    r->setCcdSweptSphereRadius(smallest * btScalar(0.8));
+  } else {
+    r->setCcdMotionThreshold(0);
+    r->setCcdSweptSphereRadius(0);
+  }
+  if (!b.isKinematic_) r->activate(true);
+}
+
+// ---------------------------------------------------------------- stepping
+
+void WorldImpl::Sync() {
+  for (auto& up : proxies) {
+    Proxy& p = *up;
+    if (p.kind == Proxy::Kind::Trigger && p.body) continue;  // follows its body below
+    const Transform& t = p.kind == Proxy::Kind::Body ? p.body->transform() : p.single->transform();
+    glm::vec3 pos = t.position();
+    glm::quat rot = t.rotation();
+    if (pos == p.lastPos && rot == p.lastRot) continue;
+    btTransform w = Pose(pos, rot) * p.local;
+    p.object->setWorldTransform(w);
+    p.lastPos = pos;
+    p.lastRot = rot;
+    if (p.kind == Proxy::Kind::Body) {
+      p.rigid()->setInterpolationWorldTransform(w);
+      p.object->activate(true);
+    }
+    world.updateSingleAabb(p.object.get());
+  }
+  FollowBodies();
+}
+
+void WorldImpl::FollowBodies() {
+  for (auto& up : proxies) {
+    Proxy& p = *up;
+    if (p.kind != Proxy::Kind::Trigger || !p.body) continue;
+    btTransform pivot;
+    if (Proxy* bp = p.body->proxy_)
+      pivot = bp->object->getWorldTransform() * bp->local.inverse();
+    else
+      pivot = Pose(p.body->transform().position(), p.body->transform().rotation());
+    p.object->setWorldTransform(pivot * p.local);
+    world.updateSingleAabb(p.object.get());
+  }
+}
+
+void WorldImpl::ApplyMoves(float dt) {
+  for (auto& up : proxies) {
+    Proxy& p = *up;
+    if (p.kind != Proxy::Kind::Body) continue;
+    Rigidbody& b = *p.body;
+    btRigidBody* r = p.rigid();
+    if (b.moveRequested_ || b.rotateRequested_) {
+      btTransform pivot = r->getWorldTransform() * p.local.inverse();
+      glm::vec3 pos = b.moveRequested_ ? b.movePosition_ : ToGlm(pivot.getOrigin());
+      glm::quat rot = b.rotateRequested_ ? b.moveRotation_ : ToGlm(pivot.getRotation());
+      btTransform w = Pose(pos, rot) * p.local;
+      r->setWorldTransform(w);
+      if (!b.isKinematic_) {
+        r->setInterpolationWorldTransform(w);
+        r->activate(true);
+      }
+      b.moveRequested_ = b.rotateRequested_ = false;
+      p.moved = true;
+    }
+    if (b.isKinematic_) {
+      b.pendingAngularAcceleration_ = glm::vec3(0);
+      continue;
+    }
+    if (b.pendingAngularAcceleration_ != glm::vec3(0)) {
+      r->setAngularVelocity(r->getAngularVelocity() +
+                            ToBt(b.pendingAngularAcceleration_ * dt) * r->getAngularFactor());
+      b.pendingAngularAcceleration_ = glm::vec3(0);
+      r->activate(true);
+    }
+    if (b.drag_ > 0 && r->isActive())
+      r->setLinearVelocity(r->getLinearVelocity() * btScalar(1 / (1 + b.drag_ * dt)));
+    if (b.angularDrag_ > 0 && r->isActive())
+      r->setAngularVelocity(r->getAngularVelocity() * btScalar(1 / (1 + b.angularDrag_ * dt)));
+  }
+}
+
+void WorldImpl::WriteBack() {
+  for (auto& up : proxies) {
+    Proxy& p = *up;
+    if (p.kind != Proxy::Kind::Body) continue;
+    Rigidbody& b = *p.body;
+    btRigidBody* r = p.rigid();
+    const bool active = r->isActive();
+    if (p.moved || (!b.isKinematic_ && (active || p.wasActive))) {
+      btTransform pivot = r->getWorldTransform() * p.local.inverse();
+      Transform& t = b.transform();
+      t.SetPositionAndRotation(ToGlm(pivot.getOrigin()), ToGlm(pivot.getRotation()));
+      p.lastPos = t.position();
+      p.lastRot = t.rotation();
+    }
+    p.wasActive = active;
+    p.moved = false;
+    if (b.interpolate_) {
+      b.prevPosition_ = b.curPosition_;
+      b.prevRotation_ = b.curRotation_;
+      b.curPosition_ = p.lastPos;
+      b.curRotation_ = p.lastRot;
+      b.posesKept_ = std::min(2, b.posesKept_ + 1);
+    }
+  }
+}
+
+glm::vec3 WorldImpl::BodyVelocity(Rigidbody* b) const {
+  if (!b || !b->proxy_) return glm::vec3(0);
+  return ToGlm(b->proxy_->rigid()->getLinearVelocity());
+}
+
+void WorldImpl::GatherContacts() {
+  groups.clear();
+  rawPoints.clear();
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    if (n == 0) continue;
+    const Proxy* pa = ProxyOf(m->getBody0());
+    const Proxy* pb = ProxyOf(m->getBody1());
+    if (!pa || !pb) continue;
+    const bool trigger = pa->kind == Proxy::Kind::Trigger || pb->kind == Proxy::Kind::Trigger;
+    int open = -1;
+    Collider* openA = nullptr;
+    Collider* openB = nullptr;
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() > kTouchDistance) continue;
+      Collider* ca = pa->ColliderAt(pt.m_index0);
+      Collider* cb = pb->ColliderAt(pt.m_index1);
+      if (!ca || !cb || ca == cb) continue;
+      if (open < 0 || ca != openA || cb != openB) {
+        PointGroup g;
+        const bool aFirst = ca->serial_ < cb->serial_;
+        g.pair.lo = aFirst ? ca->serial_ : cb->serial_;
+        g.pair.hi = aFirst ? cb->serial_ : ca->serial_;
+        g.pair.a = aFirst ? ca : cb;
+        g.pair.b = aFirst ? cb : ca;
+        g.pair.trigger = trigger;
+        g.first = uint32_t(rawPoints.size());
+        groups.push_back(g);
+        open = int(groups.size()) - 1;
+        openA = ca;
+        openB = cb;
+        if (trigger) continue;
+      }
+      if (trigger) continue;
+      // Bullet's normal points from body1 toward body0; store it as seen by the pair's first side.
+      glm::vec3 n0 = ToGlm(pt.m_normalWorldOnB);
+      ContactPoint cp;
+      cp.point = ToGlm((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * btScalar(0.5));
+      cp.normal = ca->serial_ < cb->serial_ ? n0 : -n0;
+      cp.separation = pt.getDistance();
+      rawPoints.push_back(cp);
+      ++groups[size_t(open)].count;
+    }
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const PointGroup& x, const PointGroup& y) { return x.pair < y.pair; });
+
+  events.clear();
+  points.clear();
+  current.clear();
+  auto makeEvent = [&](Kind kind, const Pair& pair) {
+    Event e;
+    e.kind = kind;
+    e.trigger = pair.trigger;
+    e.a = pair.a;
+    e.b = pair.b;
+    if (kind != Kind::Exit) {
+      Rigidbody* ba = pair.a.get()->attached_;
+      Rigidbody* bb = pair.b.get()->attached_;
+      e.bodyA = ba;
+      e.bodyB = bb;
+      e.velocityA = BodyVelocity(ba);
+      e.velocityB = BodyVelocity(bb);
+    } else {
+      if (Collider* a = pair.a.get()) e.bodyA = a->attached_;
+      if (Collider* b = pair.b.get()) e.bodyB = b->attached_;
+    }
+    e.first = uint32_t(points.size());
+    return e;
+  };
+  size_t gi = 0, pi = 0;
+  while (gi < groups.size() || pi < previous.size()) {
+    const bool haveGroup = gi < groups.size();
+    if (haveGroup && (pi >= previous.size() || !(previous[pi] < groups[gi].pair))) {
+      const Pair& pair = groups[gi].pair;
+      const bool stay = pi < previous.size() && !(pair < previous[pi]);
+      Event e = makeEvent(stay ? Kind::Stay : Kind::Enter, pair);
+      size_t gj = gi;
+      for (; gj < groups.size() && !(pair < groups[gj].pair); ++gj)
+        for (uint32_t k = 0; k < groups[gj].count; ++k) points.push_back(rawPoints[groups[gj].first + k]);
+      e.count = uint32_t(points.size()) - e.first;
+      events.push_back(e);
+      current.push_back(pair);
+      gi = gj;
+      if (stay) ++pi;
+    } else {
+      events.push_back(makeEvent(Kind::Exit, previous[pi]));
+      ++pi;
+    }
+  }
+  previous.swap(current);
+}
+
+void WorldImpl::Deliver() {
+  for (size_t i = 0; i < events.size(); ++i) {
+    DeliverSide(events[i], true);
+    DeliverSide(events[i], false);
+  }
+}
+
+void WorldImpl::DeliverSide(const Event& e, bool sideA) {
+  const Ref<Collider>& selfRef = sideA ? e.a : e.b;
+  const Ref<Collider>& otherRef = sideA ? e.b : e.a;
+  const Ref<Rigidbody>& selfBodyRef = sideA ? e.bodyA : e.bodyB;
+  const Ref<Rigidbody>& otherBodyRef = sideA ? e.bodyB : e.bodyA;
+  Collider* self = selfRef.get();
+  if (!self || !otherRef.get()) return;
+  Ref<Object> targets[2] = {&self->object(), nullptr};
+  if (Rigidbody* sb = selfBodyRef.get(); sb && &sb->object() != &self->object()) targets[1] = &sb->object();
+
+  if (!e.trigger) {
+    scratch.contacts.clear();
+    const float sign = sideA ? 1.f : -1.f;
+    for (uint32_t k = 0; k < e.count; ++k) {
+      ContactPoint cp = points[e.first + k];
+      cp.normal *= sign;
+      scratch.contacts.push_back(cp);
+    }
+    scratch.relativeVelocity = sideA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+  }
+  for (const Ref<Object>& target : targets) {
+    Object* obj = target.get();
+    if (!obj) continue;
+    receivers.clear();
+    for (auto& c : obj->components()) receivers.emplace_back(c.get());
+    for (const Ref<Component>& rr : receivers) {
+      Component* comp = rr.get();
+      if (!comp || !comp->isActiveAndEnabled()) continue;
+      self = selfRef.get();
+      Collider* other = otherRef.get();
+      if (!self || !other) return;
+      if (e.trigger) {
+        switch (e.kind) {
+          case Kind::Enter: comp->OnTriggerEnter(*other); break;
+          case Kind::Stay: comp->OnTriggerStay(*other); break;
+          case Kind::Exit: comp->OnTriggerExit(*other); break;
+        }
+      } else {
+        scratch.collider = other;
+        scratch.rigidbody = otherBodyRef.get();
+        scratch.thisCollider = self;
+        switch (e.kind) {
+          case Kind::Enter: comp->OnCollisionEnter(scratch); break;
+          case Kind::Stay: comp->OnCollisionStay(scratch); break;
+          case Kind::Exit: comp->OnCollisionExit(scratch); break;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- queries
+
+bool WorldImpl::Accept(const Collider* c, const QueryFilter& f) const {
+  if (!c || !c->serial_) return false;
+  if (c->isTrigger_ && f.triggers == QueryTriggers::Ignore) return false;
+  if (!f.layers.Contains(c->object().layer())) return false;
+  if (f.ignore) {
+    if (c->transform().IsChildOf(f.ignore->transform())) return false;
+    if (c->attached_ && &c->attached_->object() == f.ignore) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool ProxyWanted(btBroadphaseProxy* bp, const QueryFilter& f) {
+  const Proxy* p = ProxyOf(static_cast<const btCollisionObject*>(bp->m_clientObject));
+  if (!p || p->group == 0) return false;
+  return !(p->kind == Proxy::Kind::Trigger && f.triggers == QueryTriggers::Ignore);
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  RayCallback(const WorldImpl& w, const QueryFilter& f) : w(w), f(f) {}
+  bool needsCollision(btBroadphaseProxy* bp) const override { return ProxyWanted(bp, f); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    const Proxy* p = ProxyOf(r.m_collisionObject);
+    Collider* c = p ? p->ColliderAt(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1) : nullptr;
+    if (!w.Accept(c, f) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    best = c;
+    normal = normalInWorld ? r.m_hitNormalLocal
+                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return m_closestHitFraction;
+  }
+  const WorldImpl& w;
+  const QueryFilter& f;
+  Collider* best = nullptr;
+  btVector3 normal{0, 0, 0};
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+  SweepCallback(const WorldImpl& w, const QueryFilter& f) : w(w), f(f) {}
+  bool needsCollision(btBroadphaseProxy* bp) const override { return ProxyWanted(bp, f); }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    const Proxy* p = ProxyOf(r.m_hitCollisionObject);
+    Collider* c = p ? p->ColliderAt(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1) : nullptr;
+    if (!w.Accept(c, f) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    best = c;
+    point = r.m_hitPointLocal;
+    normal = normalInWorld ? r.m_hitNormalLocal
+                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return m_closestHitFraction;
+  }
+  const WorldImpl& w;
+  const QueryFilter& f;
+  Collider* best = nullptr;
+  btVector3 point{0, 0, 0}, normal{0, 0, 0};
+};
+
+// Touching contacts of a query object against the world.
+struct TouchCallback : btCollisionWorld::ContactResultCallback {
+  TouchCallback(const WorldImpl& w, const QueryFilter& f, const btCollisionObject* query)
+      : w(w), f(f), query(query) {}
+  bool needsCollision(btBroadphaseProxy* bp) const override { return ProxyWanted(bp, f); }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;
+    const bool queryFirst = w0->getCollisionObject() == query;
+    const btCollisionObjectWrapper* otherWrap = queryFirst ? w1 : w0;
+    const Proxy* p = ProxyOf(otherWrap->getCollisionObject());
+    Collider* c = p ? p->ColliderAt(queryFirst ? index1 : index0) : nullptr;
+    if (!w.Accept(c, f)) return 0;
+    if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+    if (cp.getDistance() < deepest) {
+      deepest = cp.getDistance();
+      best = c;
+      // The normal points from w1 toward w0; report it out of the other collider.
+      normal = queryFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+      point = queryFirst ? cp.m_positionWorldOnB : cp.m_positionWorldOnA;
+    }
+    return 0;
+  }
+  const WorldImpl& w;
+  const QueryFilter& f;
+  const btCollisionObject* query;
+  std::vector<Collider*> found;
+  Collider* best = nullptr;
+  btScalar deepest = BT_LARGE_FLOAT;
+  btVector3 normal{0, 1, 0}, point{0, 0, 0};
+};
+
+struct PairCallback : btCollisionWorld::ContactResultCallback {
+  explicit PairCallback(const btCollisionObject* a) : a(a) {}
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() < deepest) {
+      deepest = cp.getDistance();
+      // Bullet's normal points toward w0; moving `a` along it separates when a is w0.
+      normal = w0->getCollisionObject() == a ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    }
+    return 0;
+  }
+  const btCollisionObject* a;
+  btScalar deepest = BT_LARGE_FLOAT;
+  btVector3 normal{0, 0, 0};
+};
+
+void SortBySerial(std::vector<Collider*>& v) {
+  std::sort(v.begin(), v.end(), [](const Collider* x, const Collider* y) {
+    return WorldImpl::SerialOf(*x) < WorldImpl::SerialOf(*y);
+  });
+}
+
+}  // namespace
+
+uint64_t WorldImpl::SerialOf(const Collider& c) { return c.serial_; }
+
+int WorldImpl::Overlap(btCollisionShape& shape, const btTransform& pose, std::vector<Collider*>& out,
+                       const QueryFilter& f) {
+  out.clear();
+  Flush();
+  btCollisionObject q;
+  q.setCollisionShape(&shape);
+  q.setWorldTransform(pose);
+  TouchCallback cb(*this, f, &q);
+  world.contactTest(&q, cb);
+  out.swap(cb.found);
+  SortBySerial(out);
+  return int(out.size());
+}
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<WorldImpl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+glm::vec3 PhysicsWorld::gravity() const { return ToGlm(impl_->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(glm::vec3 g) {
+  if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return;
+  impl_->world.setGravity(ToBt(g));
+  for (auto& p : impl_->proxies)
+    if (p->kind == Proxy::Kind::Body) p->rigid()->activate(true);
+}
+
+void PhysicsWorld::PhysicsStep(float dt) {
+  if (!(dt > 0) || !std::isfinite(dt)) return;
+  WorldImpl& w = *impl_;
+  w.Flush();
+  w.Sync();
+  w.ApplyMoves(dt);
+  w.FollowBodies();
+  w.world.stepSimulation(dt, 0, dt);
+  ++w.steps;
+  w.WriteBack();
+  w.GatherContacts();
+  w.Deliver();
+}
+
+void PhysicsWorld::SyncTransforms() {
+  impl_->Flush();
+  impl_->Sync();
+}
+
+bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit* hit,
+                           const QueryFilter& filter) {
+  WorldImpl& w = *impl_;
+  if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || !(maxDistance > 0)) return false;
+  float len = glm::length(direction);
+  if (!(len > 1e-12f) || !std::isfinite(len)) return false;
+  glm::vec3 dir = direction / len;
+  float dist = std::min(maxDistance, kMaxQueryDistance);
+  w.Flush();
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
+  RayCallback cb(w, filter);
+  w.world.rayTest(from, to, cb);
+  if (!cb.best) return false;
+  if (hit) {
+    hit->collider = cb.best;
+    hit->rigidbody = cb.best->attachedRigidbody();
+    hit->distance = float(cb.m_closestHitFraction) * dist;
+    hit->point = origin + dir * hit->distance;
+    btVector3 n = cb.normal.fuzzyZero() ? -ToBt(dir) : cb.normal.normalized();
+    hit->normal = ToGlm(n);
+  }
+  return true;
+}
+
+bool PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                              RaycastHit* hit, const QueryFilter& filter) {
+  WorldImpl& w = *impl_;
+  if (!Finite(origin) || !Finite(direction) || !std::isfinite(radius) || !(radius > 0) ||
+      std::isnan(maxDistance) || maxDistance < 0)
+    return false;
+  float len = glm::length(direction);
+  if (!(len > 1e-12f) || !std::isfinite(len)) return false;
+  glm::vec3 dir = direction / len;
+  float dist = std::min(maxDistance, kMaxQueryDistance);
+  w.Flush();
+  btSphereShape sphere(radius);
+  btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+
+  // Colliders the sphere already touches.
+  btCollisionObject q;
+  q.setCollisionShape(&sphere);
+  q.setWorldTransform(from);
+  TouchCallback touch(w, filter, &q);
+  w.world.contactTest(&q, touch);
+  if (touch.best) {
+    if (hit) {
+      hit->collider = touch.best;
+      hit->rigidbody = touch.best->attachedRigidbody();
+      hit->distance = 0;
+      hit->point = ToGlm(touch.point);
+      hit->normal = touch.normal.fuzzyZero() ? -dir : ToGlm(touch.normal.normalized());
+    }
+    return true;
+  }
+  if (!(dist > 0)) return false;
+  btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * dist));
+  SweepCallback cb(w, filter);
+  w.world.convexSweepTest(&sphere, from, to, cb, 0);
+  if (!cb.best) return false;
+  if (hit) {
+    hit->collider = cb.best;
+    hit->rigidbody = cb.best->attachedRigidbody();
+    hit->distance = float(cb.m_closestHitFraction) * dist;
+    hit->point = ToGlm(cb.point);
+    hit->normal = cb.normal.fuzzyZero() ? -dir : ToGlm(cb.normal.normalized());
+  }
+  return true;
+}
+
+int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
+                                const QueryFilter& filter) {
+  out.clear();
+  if (!Finite(center) || !std::isfinite(radius) || !(radius > 0)) return 0;
+  btSphereShape sphere(radius);
+  return impl_->Overlap(sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), out, filter);
+}
+
+int PhysicsWorld::OverlapBox(glm::vec3 center, glm::vec3 halfExtents, glm::quat rotation,
+                             std::vector<Collider*>& out, const QueryFilter& filter) {
+  out.clear();
+  if (!Finite(center) || !Finite(halfExtents)) return 0;
+  float qlen = glm::length(rotation);
+  if (!std::isfinite(qlen) || qlen < 1e-6f) return 0;
+  halfExtents = glm::abs(halfExtents);
+  if (!(std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z)) > 0)) return 0;
+  btBoxShape box(ToBt(halfExtents));
+  box.setSafeMargin(ToBt(halfExtents));
+  return impl_->Overlap(box, Pose(center, rotation / qlen), out, filter);
+}
+
+bool PhysicsWorld::ComputePenetration(const Collider& a, glm::vec3 positionA, glm::quat rotationA,
+                                      const Collider& b, glm::vec3 positionB, glm::quat rotationB,
+                                      glm::vec3& direction, float& distance) {
+  direction = glm::vec3(0);
+  distance = 0;
+  float la = glm::length(rotationA), lb = glm::length(rotationB);
+  if (!Finite(positionA) || !Finite(positionB) || !std::isfinite(la) || !std::isfinite(lb) ||
+      la < 1e-6f || lb < 1e-6f)
+    return false;
+  rotationA /= la;
+  rotationB /= lb;
+  WorldImpl& w = *impl_;
+  auto shapeOf = [](const Collider& c, ShapePtr& temp) -> btCollisionShape* {
+    glm::vec3 scale = c.transform().lossyScale();
+    if (c.shape_ && !c.shapeStale_ && c.shapeScale_ == scale) return c.shape_.get();
+    temp = c.MakeShape(scale);
+    return temp.get();
+  };
+  ShapePtr tempA, tempB;
+  btCollisionShape* sa = shapeOf(a, tempA);
+  btCollisionShape* sb = shapeOf(b, tempB);
+  if (!sa || !sb) return false;
+  auto frame = [](const Collider& c, glm::vec3 p, glm::quat r) {
+    return Pose(p + r * (c.center() * c.transform().lossyScale()), r);
+  };
+  btCollisionObject oa, ob;
+  oa.setCollisionShape(sa);
+  oa.setWorldTransform(frame(a, positionA, rotationA));
+  ob.setCollisionShape(sb);
+  ob.setWorldTransform(frame(b, positionB, rotationB));
+  PairCallback cb(&oa);
+  w.world.contactPairTest(&oa, &ob, cb);
+  if (!(cb.deepest < 0) || cb.normal.fuzzyZero()) return false;
+  direction = ToGlm(cb.normal.normalized());
+  distance = float(-cb.deepest);
+  return true;
+}
+
+int PhysicsWorld::bodyCount() const { return impl_->bodies; }
+int PhysicsWorld::colliderCount() const { return impl_->colliders; }
+uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+
+}  // namespace eng
