@@ -1,5 +1,6 @@
 #include "engine/audio/mixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,9 +37,20 @@ float AudioMixer::GroupLevelDb(int index) const {
   if (index < 0 || index >= static_cast<int>(groups.size())) return 0;
   const std::string& name = groups[static_cast<size_t>(index)].name;
   float sum = 0;
-  for (auto& p : parameters)
-    if (!p.group.empty() && p.group == name) sum += p.value;  // -inf stays -inf; NaN never gets in
+  for (auto& p : parameters) {
+    if (p.group.empty() || p.group != name) continue;
+    if (std::isnan(p.value) || p.value <= kSilenceDb) return -std::numeric_limits<float>::infinity();
+    sum += std::min(p.value, kMaxDb);
+  }
   return sum;
+}
+
+float AudioMixer::OwnGain(int index) const {
+  const std::string& name = groups[static_cast<size_t>(index)].name;
+  float gain = 1;
+  for (auto& p : parameters)
+    if (!p.group.empty() && p.group == name) gain *= DbToGain(p.value);
+  return gain;
 }
 
 float AudioMixer::GroupGain(int index) const {
@@ -46,7 +58,7 @@ float AudioMixer::GroupGain(int index) const {
   // Walk up to the master; the step limit guards a tree edited in code without OnValidate.
   for (size_t steps = 0; index >= 0 && index < static_cast<int>(groups.size()) && steps <= groups.size();
        ++steps) {
-    gain *= DbToGain(GroupLevelDb(index));
+    gain *= OwnGain(index);
     if (gain == 0) return 0;
     int parent = -1;
     if (static_cast<size_t>(index) < parentOf_.size()) {

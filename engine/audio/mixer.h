@@ -9,11 +9,11 @@
 //
 // Groups: the first group is the master; every other group has a parent declared before it (no
 // parent given: the master). A mixer without groups gets a master named "Master".
-// Parameters: a parameter with a group adds its value to that group's level; one without a group
-// is a stored value only. A group's level in decibels is the sum of its parameters, and what a
-// source in the group hears is the product of the levels of the group and all its ancestors.
-// A level at or below -80 dB, negative infinity included, is silence; levels above +20 dB count as
-// +20 dB.
+// Parameters: a parameter with a group is a gain stage of that group; one without a group is a
+// stored value only. Each stage at or below -80 dB, negative infinity included, silences its group
+// whatever the group's other stages say (so an off switch stays off while a volume on the same group
+// changes); a stage above +20 dB counts as +20 dB. What a source in a group hears is the product of
+// the stages of the group and of all its ancestors.
 // Problems in the file (unknown or late parents, duplicate names, unknown groups) are logged as
 // errors naming the file and the entry; the entry then falls back as the message says.
 #include <string>
@@ -62,7 +62,7 @@ class AudioMixer : public Record {
   int FindGroup(std::string_view name) const;
   // Linear gain a source in group `index` gets from the mixer (0 for silence); 1 for a bad index.
   float GroupGain(int index) const;
-  // The group's own level in decibels (sum of its parameters).
+  // The group's own level in decibels: the sum of its stages (negative infinity when one is silent).
   float GroupLevelDb(int index) const;
 
   // Decibels to a linear factor under the rules above, and back (0 gives negative infinity).
@@ -76,6 +76,7 @@ class AudioMixer : public Record {
   std::vector<Parameter> parameters;
 
  private:
+  float OwnGain(int index) const;
   std::vector<int> parentOf_;  // per group, -1 for the master
 };
 

@@ -35,14 +35,19 @@ float Sample(const uint8_t* p, int bits, bool isFloat) {
     std::memcpy(&d, &u, 8);
     return std::isfinite(d) ? static_cast<float>(std::fmax(-1.0, std::fmin(1.0, d))) : 0.f;
   }
+  // Integers: negative values over 2^(n-1), positive ones over 2^(n-1) - 1, so both full-scale
+  // ends read as exactly -1 and 1 and 16-bit files written by EncodeWav16 read back unchanged.
+  auto scale = [](int64_t v, int64_t half) {
+    return static_cast<float>(v < 0 ? double(v) / double(half) : double(v) / double(half - 1));
+  };
   switch (bits) {
-    case 8: return (static_cast<int>(p[0]) - 128) / 128.f;  // 8-bit WAV is unsigned
-    case 16: return static_cast<int16_t>(U16(p)) / 32768.f;
+    case 8: return scale(static_cast<int>(p[0]) - 128, 128);  // 8-bit WAV is unsigned
+    case 16: return scale(static_cast<int16_t>(U16(p)), 32768);
     case 24: {
       int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-      return static_cast<float>(v) / 8388608.f;
+      return scale(v, 8388608);
     }
-    default: return static_cast<float>(static_cast<int32_t>(U32(p)) / 2147483648.0);
+    default: return scale(static_cast<int32_t>(U32(p)), 2147483648LL);
   }
 }
 
@@ -150,7 +155,9 @@ std::vector<uint8_t> EncodeWav16(const WavData& d) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+  };
   tag("RIFF");
   u32(36 + dataBytes);
   tag("WAVE");
@@ -166,7 +173,7 @@ std::vector<uint8_t> EncodeWav16(const WavData& d) {
   u32(dataBytes);
   for (float s : d.samples) {
     float c = std::isfinite(s) ? std::fmax(-1.f, std::fmin(1.f, s)) : 0.f;
-    long v = std::lround(c * 32767.f);
+    long v = std::lround(c < 0 ? c * 32768.f : c * 32767.f);
     u16(static_cast<uint16_t>(static_cast<int16_t>(v)));
   }
   return out;

@@ -23,7 +23,8 @@ struct WavData {
 // Decodes a whole file's bytes. On failure returns false and sets `error` (without a file name).
 bool DecodeWav(std::span<const uint8_t> bytes, WavData& out, std::string& error);
 
-// Encodes interleaved samples as 16-bit PCM (each sample limited to [-1, 1], rounded to nearest).
+// Encodes interleaved samples as 16-bit PCM: each sample limited to [-1, 1], then scaled by 32768
+// when negative and 32767 otherwise, rounded to nearest.
 std::vector<uint8_t> EncodeWav16(const WavData& data);
 
 // Reads and decodes a file; `error` gets the reason (the caller names the file).
