@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/net/reachability.h"
 #include "engine/physics/physics_world.h"
+#include "engine/tween/tween.h"
 
 void RegisterAllTypes() {
   eng::RegisterEngineTypes();
@@ -28,6 +29,8 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   engine.AddModule(std::make_unique<eng::Input>(engine));
   // The physics worlds step in the engine's fixed physics steps.
   engine.AddModule(std::make_unique<eng::PhysicsWorld>());
+  // Tweens advance in the modules' update step, after the frame hooks and routines.
+  engine.AddModule(std::make_unique<eng::TweenSystem>());
   // Reachability (a setting may force it), then the ad network, which pumps its callbacks in the
   // modules' update step.
   engine.AddModule(eng::NetworkStatus::FromAssets(engine.assets()));

@@ -36,9 +36,9 @@
 // tween, this one included, without disturbing the update that runs it: tweens created from a
 // handler first update at the next run.
 //
-// Timing settings (SetDelay, SetLoops, SetUnscaled) take effect only until the tween first
-// updates or joins a sequence; later calls are ignored. SetEase, SetId and handlers may be set
-// at any time while the tween is active.
+// Timing settings (SetDelay, SetLoops) take effect only until the tween first updates or joins
+// a sequence; later calls are ignored. SetEase, SetUnscaled, SetId and handlers may be set at
+// any time while the tween is active.
 //
 // Memory: tweens, sequences and handlers live in pools that grow with the largest number alive
 // at once and are reused; after that warm-up, creating, running and killing tweens does not
@@ -54,6 +54,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/core/value.h"
+#include "engine/math/curve.h"
 #include "engine/math/ease.h"
 #include "engine/tween/tween_detail.h"
 
@@ -106,6 +107,9 @@ class TweenHandle {
   Self& Play();
 
   Self& SetEase(Ease ease);
+  // Eases by a designer curve: eased progress = curve.Evaluate(progress), progress in [0, 1].
+  // The curve is copied.
+  Self& SetEase(const Curve& curve);
   Self& SetDelay(float seconds);  // not a number or negative: 0
   // Passes to play: 0 and 1 play once, any negative count plays without end.
   Self& SetLoops(int count, LoopType type = LoopType::Restart);
@@ -293,11 +297,11 @@ class TweenSystem : public EngineModule {
   void AdvanceTween(uint32_t index, float dt);
   // Moves the timing by dt; true when the last pass has been reached.
   bool StepTime(Slot& s, float dt);
-  tween_detail::Progress ProgressOf(Slot& s);
-  float EaseOf(Slot& s, float x);
+  tween_detail::Progress ProgressOf(uint32_t index, Slot& s);
+  float EaseOf(uint32_t index, Slot& s, float x);
   // Records the start values if not yet done; false when the target is gone.
   bool StartIfNeeded(Slot& s);
-  void ApplyCurrent(Slot& s);
+  void ApplyCurrent(uint32_t index, Slot& s);
   // Completes naturally: handlers, then free. The slot must be alive.
   void Finish(uint32_t index);
   // Ends the slot: kill handlers (once), then free.
@@ -309,11 +313,14 @@ class TweenSystem : public EngineModule {
 
   // Handle operations.
   void SetEase(Key k, Ease e);
+  void SetCurve(Key k, const Curve& curve);
+  void ReleaseCurve(tween_detail::Cold& c);
   void SetDelay(Key k, float d);
   void SetLoops(Key k, int count, LoopType type);
   void SetUnscaled(Key k, bool u);
   void SetId(Key k, std::string_view id);
   void SetPaused(Key k, bool paused);
+
   void KillKey(Key k, bool complete);
 
   static TweenSystem* current_;
@@ -325,6 +332,8 @@ class TweenSystem : public EngineModule {
   std::vector<uint32_t> freeSlots_;
   tween_detail::StableArray<tween_detail::CallbackNode> callbacks_;
   std::vector<uint32_t> freeCallbacks_;
+  tween_detail::StableArray<Curve, 6> curves_;
+  std::vector<uint32_t> freeCurves_;
   std::vector<uint32_t> garbage_;  // handler chains freed while a handler was running
   std::vector<Entry> active_;      // top-level tweens in creation order
   int alive_ = 0;

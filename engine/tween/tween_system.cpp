@@ -252,7 +252,7 @@ void TweenSystem::AdvanceTween(uint32_t index, float dt) {
     }
   }
   const bool last = StepTime(s, dt);
-  if (s.ops->apply) s.ops->apply(*this, s, target, ProgressOf(s));
+  if (s.ops->apply) s.ops->apply(*this, s, target, ProgressOf(index, s));
   if (s.flags & kHasUpdate) {
     RunHandlers(cold_[index].onUpdate);
     if (s.generation != gen || s.state != kAlive) return;
@@ -285,17 +285,19 @@ bool TweenSystem::StepTime(Slot& s, float dt) {
   return false;
 }
 
-float TweenSystem::EaseOf(Slot& s, float x) {
-  return Evaluate(static_cast<Ease>(s.ease), x);
+float TweenSystem::EaseOf(uint32_t index, Slot& s, float x) {
+  if (!(s.flags & kCurveEase)) return Evaluate(static_cast<Ease>(s.ease), x);
+  const float e = curves_[cold_[index].curve - 1].Evaluate(x);
+  return std::isfinite(e) ? e : 0.f;
 }
 
-Progress TweenSystem::ProgressOf(Slot& s) {
+Progress TweenSystem::ProgressOf(uint32_t index, Slot& s) {
   float frac = s.duration > 0 ? s.elapsed / s.duration : 1.f;
   frac = std::clamp(frac, 0.f, 1.f);
   const auto type = static_cast<LoopType>(s.loopType);
   const bool back = type == LoopType::Yoyo && (s.pass & 1);
   Progress p;
-  p.eased = EaseOf(s, back ? 1.f - frac : frac);
+  p.eased = EaseOf(index, s, back ? 1.f - frac : frac);
   p.passOffset = type == LoopType::Incremental ? static_cast<float>(s.pass) : 0.f;
   p.backward = back;
   return p;
@@ -316,14 +318,14 @@ bool TweenSystem::StartIfNeeded(Slot& s) {
   return true;
 }
 
-void TweenSystem::ApplyCurrent(Slot& s) {
+void TweenSystem::ApplyCurrent(uint32_t index, Slot& s) {
   if (!s.ops || !s.ops->apply) return;
   Handleable* target = nullptr;
   if (s.flags & kHasTarget) {
     target = HandleTable::Lookup(s.target);
     if (!target) return;
   }
-  s.ops->apply(*this, s, target, ProgressOf(s));
+  s.ops->apply(*this, s, target, ProgressOf(index, s));
 }
 
 void TweenSystem::Finish(uint32_t index) {
@@ -363,7 +365,7 @@ bool TweenSystem::JumpToEnd(uint32_t index) {
   if (!StartIfNeeded(s)) return false;
   if (s.loops > 0) s.pass = s.loops - 1;
   s.elapsed = s.duration;
-  ApplyCurrent(s);
+  ApplyCurrent(index, s);
   if (s.flags & kHasUpdate) RunHandlers(cold_[index].onUpdate);
   return s.generation == gen && s.state == kAlive;
 }
@@ -376,6 +378,7 @@ void TweenSystem::FreeSlot(uint32_t index) {
   ReleaseChain(c.onUpdate);
   ReleaseChain(c.onKill);
   c.onComplete = c.onUpdate = c.onKill = 0;
+  ReleaseCurve(c);
   s.state = kFree;
   s.flags = 0;
   s.ops = nullptr;
@@ -404,6 +407,31 @@ void TweenSystem::SetEase(Key k, Ease e) {
   if (!s) return;
   s->ease = static_cast<uint8_t>(e);
   s->flags &= ~kCurveEase;
+  ReleaseCurve(cold_[k.index]);
+}
+
+void TweenSystem::SetCurve(Key k, const Curve& curve) {
+  Slot* s = Find(k);
+  if (!s) return;
+  Cold& c = cold_[k.index];
+  if (!c.curve) {
+    uint32_t i;
+    if (!freeCurves_.empty()) {
+      i = freeCurves_.back();
+      freeCurves_.pop_back();
+    } else {
+      i = curves_.Grow();
+    }
+    c.curve = i + 1;
+  }
+  curves_[c.curve - 1] = curve;  // reuses the pooled curve's key storage
+  s->flags |= kCurveEase;
+}
+
+void TweenSystem::ReleaseCurve(Cold& c) {
+  if (!c.curve) return;
+  freeCurves_.push_back(c.curve - 1);
+  c.curve = 0;
 }
 
 void TweenSystem::SetDelay(Key k, float d) {
@@ -539,6 +567,12 @@ Self& TweenHandle<Self>::Play() {
 template <class Self>
 Self& TweenHandle<Self>::SetEase(Ease ease) {
   if (TweenSystem* sys = TweenSystem::SystemOf(key_)) sys->SetEase(key_, ease);
+  return self();
+}
+
+template <class Self>
+Self& TweenHandle<Self>::SetEase(const Curve& curve) {
+  if (TweenSystem* sys = TweenSystem::SystemOf(key_)) sys->SetCurve(key_, curve);
   return self();
 }
 
