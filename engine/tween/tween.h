@@ -168,8 +168,69 @@ class TweenHandle {
 class Tween : public tween_detail::TweenHandle<Tween> {
  public:
   Tween() = default;
+  Tween(const Sequence& s);  // NOLINT(google-explicit-constructor): a sequence is a tween too
   explicit Tween(tween_detail::TweenKey k) : TweenHandle(k) {}
 };
+
+// A handle to a sequence: tweens, nested sequences and calls placed on one timeline that plays
+// as one tween (with its own delay, loops, id, pause, kill and completion handlers).
+//
+// Placement. Each added tween or sequence lands at a start time and takes its length (one pass
+// times its loops; an endless child counts one pass); its own delay is added to the start and
+// is then no longer waited separately:
+//   Append(t)          at the sequence's current end, plus t's delay
+//   Join(t)            at the start time of the tween or sequence added just before it, plus
+//                      t's delay (at t's delay when it is the first one)
+//   Insert(time, t)    at `time`, plus t's delay
+// Intervals and calls move the end but are not "added before" for Join. The sequence lasts until
+// its latest end: an empty sequence completes on its first update.
+//
+// Playing. A child records its start value when the sequence's play first reaches its start,
+// so a later tween starts from where the earlier ones left its target. A call runs when the
+// play passes its time going forwards (a call at 0 runs on the first update). Children keep
+// their completion, update and kill handlers; they are killed with their sequence. A child
+// whose target is freed stops silently while the sequence plays on. Loops: Restart rewinds the
+// children to their start values for each pass, Yoyo plays every other pass backwards
+// (calls run on forward passes only), Incremental acts as Restart. Sequences do not ease.
+//
+// Building. Children are added until the sequence first updates or joins another sequence; a
+// child must be active, not yet started, and not already in a sequence. Anything else is
+// refused with a warning. Timing settings of a child are fixed once it is added.
+class Sequence : public tween_detail::TweenHandle<Sequence> {
+ public:
+  Sequence() = default;
+  explicit Sequence(tween_detail::TweenKey k) : TweenHandle(k) {}
+
+  Sequence& Append(const Tween& t);
+  Sequence& Join(const Tween& t);
+  Sequence& Insert(float time, const Tween& t);
+  // Moves the end of the sequence on by `seconds` (not a number or negative: 0).
+  Sequence& AppendInterval(float seconds);
+  // A call at the current end, or at `time`; with an owner, dropped once the owner is freed.
+  template <class F>
+  Sequence& AppendCallback(F&& f) {
+    return AddCall(-1.f, nullptr, std::forward<F>(f));
+  }
+  template <class F>
+  Sequence& AppendCallback(const Handleable* owner, F&& f) {
+    return AddCall(-1.f, owner, std::forward<F>(f));
+  }
+  template <class F>
+  Sequence& InsertCallback(float time, F&& f) {
+    return AddCall(CleanTime(time), nullptr, std::forward<F>(f));
+  }
+  template <class F>
+  Sequence& InsertCallback(float time, const Handleable* owner, F&& f) {
+    return AddCall(CleanTime(time), owner, std::forward<F>(f));
+  }
+
+ private:
+  static float CleanTime(float t) { return t > 0 && t <= 3.0e38f ? t : 0.f; }
+  template <class F>
+  Sequence& AddCall(float time, const Handleable* owner, F&& f);
+};
+
+inline Tween::Tween(const Sequence& s) : TweenHandle(s.key()) {}
 
 // Value kinds that value tweens can run: float, int (whole-number steps, halves to even),
 // glm::vec2/vec3/vec4, Color (all four channels) and glm::quat (spherical, shorter way).
@@ -241,6 +302,10 @@ class TweenSystem : public EngineModule {
   template <class F>
   Tween DelayedCall(float seconds, const Handleable* owner, F&& fn, bool unscaled = true);
 
+  // ---- sequences ----
+  // A new, empty sequence; see Sequence.
+  Sequence MakeSequence();
+
   // ---- control ----
   // Kills every active tween and sequence with this id (not those inside sequences); returns
   // how many were killed.
@@ -295,6 +360,7 @@ class TweenSystem : public EngineModule {
   // Playing.
   void AdvanceSlot(uint32_t index, float dt);
   void AdvanceTween(uint32_t index, float dt);
+  void AdvanceSequence(uint32_t index, float dt);
   // Moves the timing by dt; true when the last pass has been reached.
   bool StepTime(Slot& s, float dt);
   tween_detail::Progress ProgressOf(uint32_t index, Slot& s);
@@ -321,6 +387,27 @@ class TweenSystem : public EngineModule {
   void SetId(Key k, std::string_view id);
   void SetPaused(Key k, bool paused);
 
+  // Sequences.
+  enum class Place { Append, Join, Insert };
+  tween_detail::SeqData* Building(Key seq);
+  void AddChild(Key seq, Key child, Place place, float time);
+  void AddInterval(Key seq, float seconds);
+  template <class F>
+  void AddCall(Key seq, float time, const Handleable* owner, F&& f);
+  void PlaceCall(Key seq, float time, uint32_t node);
+  void StartSequence(Slot& s);
+  // Plays the sequence from where it is to pass `pass`, `elapsed` seconds in.
+  void SeqMoveTo(uint32_t index, int64_t pass, float elapsed, bool silent);
+  // Plays the children from the current position within the pass to `pos`.
+  void SeqGoto(uint32_t index, float pos, bool silent);
+  void PlayChild(uint32_t parent, uint32_t parentGen, const tween_detail::SeqItem& item,
+                 float local, bool forward, bool silent);
+  bool JumpSequenceToEnd(uint32_t index);
+  void ReleaseSequence(uint32_t index);
+  bool Alive(uint32_t index, uint32_t gen) const {
+    const Slot& s = slots_[index];
+    return s.generation == gen && s.state == tween_detail::kAlive;
+  }
   void KillKey(Key k, bool complete);
 
   static TweenSystem* current_;
@@ -336,6 +423,8 @@ class TweenSystem : public EngineModule {
   std::vector<uint32_t> freeCurves_;
   std::vector<uint32_t> garbage_;  // handler chains freed while a handler was running
   std::vector<Entry> active_;      // top-level tweens in creation order
+  tween_detail::StableArray<tween_detail::SeqData, 8> seqs_;
+  std::vector<uint32_t> freeSeqs_;
   int alive_ = 0;
   int callDepth_ = 0;
   bool walking_ = false;
@@ -411,6 +500,20 @@ Tween TweenSystem::DelayedCall(float seconds, const Handleable* owner, F&& fn, b
   if (unscaled) s.flags |= tween_detail::kUnscaled;
   AddHandler(i, 0, owner, std::forward<F>(fn));
   return Tween(KeyOf(i));
+}
+
+template <class F>
+void TweenSystem::AddCall(Key seq, float time, const Handleable* owner, F&& f) {
+  if (!Building(seq)) return;
+  uint32_t node = NewCallback(owner);
+  callbacks_[node].fn.Emplace(std::forward<F>(f));
+  PlaceCall(seq, time, node);
+}
+
+template <class F>
+Sequence& Sequence::AddCall(float time, const Handleable* owner, F&& f) {
+  if (TweenSystem* sys = TweenSystem::SystemOf(key_)) sys->AddCall(key_, time, owner, std::forward<F>(f));
+  return *this;
 }
 
 template <class F>

@@ -114,5 +114,23 @@ struct CallbackNode {
   uint32_t next = 0;
 };
 
+// One entry of a sequence's timeline.
+enum ItemKind : uint8_t { kItemTween = 0, kItemCall = 1 };
+struct SeqItem {
+  float start = 0;   // seconds into one pass of the sequence
+  float length = 0;  // the child's whole play (0 for a call)
+  uint32_t ref = 0;  // child slot index, or call node index
+  uint32_t generation = 0;
+  uint32_t order = 0;  // insertion order, breaks ties of equal starts
+  uint8_t kind = kItemTween;
+};
+
+struct SeqData {
+  std::vector<SeqItem> items;  // sorted by start when the sequence first plays
+  float duration = 0;          // one pass
+  float anchor = 0;            // start of the child added last (for Join)
+  float pos = -1;              // last played position within the pass; -1 before any
+};
+
 }  // namespace tween_detail
 }  // namespace eng

@@ -227,7 +227,8 @@ void TweenSystem::Advance(float scaledDelta, float unscaledDelta) {
 }
 
 void TweenSystem::AdvanceSlot(uint32_t index, float dt) {
-  AdvanceTween(index, dt);
+  if (slots_[index].kind == kKindSequence) AdvanceSequence(index, dt);
+  else AdvanceTween(index, dt);
 }
 
 void TweenSystem::AdvanceTween(uint32_t index, float dt) {
@@ -360,6 +361,7 @@ void TweenSystem::KillSlot(uint32_t index, bool complete) {
 
 bool TweenSystem::JumpToEnd(uint32_t index) {
   Slot& s = slots_[index];
+  if (s.kind == kKindSequence) return JumpSequenceToEnd(index);
   const uint32_t gen = s.generation;
   s.delay = 0;
   if (!StartIfNeeded(s)) return false;
@@ -372,6 +374,7 @@ bool TweenSystem::JumpToEnd(uint32_t index) {
 
 void TweenSystem::FreeSlot(uint32_t index) {
   Slot& s = slots_[index];
+  if (s.kind == kKindSequence && s.aux) ReleaseSequence(index);
   if (s.ops && s.ops->release) s.ops->release(*this, s);
   Cold& c = cold_[index];
   ReleaseChain(c.onComplete);
@@ -615,6 +618,7 @@ int TweenHandle<Self>::completedLoops() const {
 }
 
 template class TweenHandle<Tween>;
+template class TweenHandle<Sequence>;
 
 }  // namespace tween_detail
 
