@@ -1,6 +1,8 @@
 #include "Registration.h"
 
 #include "Ads/BannerController.h"
+#include "Ads/InterstitalController.h"
+#include "Ads/RewardedController.h"
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
@@ -20,7 +22,9 @@ void RegisterAllTypes() {
   r.Register<BannerController>("BannerController");
   r.Register<ChapterData>("ChapterData");
   r.Register<GameManager>("GameManager");
+  r.Register<InterstitalController>("InterstitalController");
   r.Register<LoadingScreen>("LoadingScreen");
+  r.Register<RewardedController>("RewardedController");
 }
 
 void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {

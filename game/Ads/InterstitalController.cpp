@@ -1,0 +1,187 @@
+#include "Ads/InterstitalController.h"
+
+#include <vector>
+
+#include "Ads/ConnectController.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/format.h"
+
+void InterstitalController::Reflect(eng::TypeBuilder<InterstitalController>& t) {
+  t.Menu("Ads/Interstitial Controller");
+  t.State("loadAttempts", &InterstitalController::loadAttempts);
+  t.State("loading", &InterstitalController::loading);
+  t.Getter("isAdReady", [](const InterstitalController& c) { return c.isAdReady(); });
+  t.Getter("hasPendingCallback", [](const InterstitalController& c) { return c.hasPendingCallback(); });
+}
+
+std::string InterstitalController::IOS_ID() const {
+  const eng::AdNetwork* network = eng::AdNetwork::Find();
+  return network ? network->settings().interstitialUnit.ios : std::string();
+}
+
+std::string InterstitalController::Android_ID() const {
+  const eng::AdNetwork* network = eng::AdNetwork::Find();
+  return network ? network->settings().interstitialUnit.android : std::string();
+}
+
+void InterstitalController::OnFirstFrame() { StartRoutine(StartUp()); }
+
+eng::Routine InterstitalController::StartUp() {
+  if (interstitialAd) interstitialAd->Destroy();
+  interstitialAd.reset();
+  ConnectController connect;
+  const float timeout = 30;
+  float elapsed = 0;
+  while (!connect.IsInternetAvailable() && elapsed < timeout) {
+    co_await eng::Wait::Seconds(5);
+    elapsed += 5;
+  }
+  if (eng::AdNetwork* network = eng::AdNetwork::Find()) {
+    network->SetPauseAppOnBackground(true);
+    const std::vector<std::string> testDevices = {"SIMULATOR", network->settings().testDeviceId};
+    eng::AdRequestConfig config;
+    for (const std::string& id : testDevices) {
+      config.testDeviceIds.push_back(id);
+      network->SetRequestConfig(config);
+    }
+    network->Initialize([] {});
+  }
+  LoadAd();
+}
+
+void InterstitalController::LoadAd() {
+  // One load at a time, and none while the held advertisement is on screen: its close or failure
+  // loads again.
+  if (loading || (interstitialAd && interstitialAd->showing())) return;
+  StopRoutine(retryRoutine);  // loading now takes the place of a retry still waiting
+  if (interstitialAd) interstitialAd->Destroy();
+  interstitialAd.reset();
+  eng::AdNetwork* network = eng::AdNetwork::Find();
+  if (!network) {
+    eng::Log::Error("[InterstitalController] No ad network: no interstitial can be loaded");
+    return;
+  }
+  loading = true;
+  network->LoadInterstitial(getID(), eng::AdRequest{},
+                            [self = eng::Ref<InterstitalController>(this)](
+                                std::shared_ptr<eng::AdInterstitial> ad, const eng::AdError* error) {
+                              if (InterstitalController* c = self.get()) c->OnLoadComplete(std::move(ad), error);
+                              else if (ad) ad->Destroy();
+                            });
+}
+
+void InterstitalController::OnLoadComplete(std::shared_ptr<eng::AdInterstitial> ad, const eng::AdError* error) {
+  loading = false;
+  if (ad && !error) {
+    loadAttempts = 0;
+    RegisterReloadHandler(*ad);
+    interstitialAd = std::move(ad);
+    eng::Log::Info("[InterstitalController] Interstitial ad loaded successfully");
+    return;
+  }
+  if (ad) ad->Destroy();
+  eng::Log::Warning("[InterstitalController] Failed to load interstitial ad: " +
+                    (error ? error->GetMessage() : std::string()));
+  ++loadAttempts;
+  if (loadAttempts >= MAX_LOAD_ATTEMPTS) {
+    eng::Log::Warning("[InterstitalController] Max load attempts reached");
+    loadAttempts = 0;
+    return;
+  }
+  eng::Log::Info(eng::Format("[InterstitalController] Retrying load... Attempt {0}/{1}", loadAttempts + 1,
+                             MAX_LOAD_ATTEMPTS));
+  retryRoutine = StartRoutine(RetryLoadAfterDelay(2));
+}
+
+void InterstitalController::RegisterReloadHandler(eng::AdInterstitial& ad) {
+  ad.onClosed.Subscribe(
+      [this] {
+        StopRoutine(timeoutRoutine);
+        // An inactive controller cannot wait a frame: hand over at once.
+        if (!StartRoutine(DelayedCallback())) {
+          RunPendingCallback();
+          LoadAd();
+        }
+      },
+      this);
+  ad.onFailedToShow.Subscribe(
+      [this](const eng::AdError&) {
+        StopRoutine(timeoutRoutine);
+        RunPendingCallback();
+        LoadAd();
+      },
+      this);
+}
+
+eng::Routine InterstitalController::RetryLoadAfterDelay(float delay) {
+  co_await eng::Wait::Seconds(delay);
+  retryRoutine = {};  // this routine is ending: LoadAd must not stop it
+  LoadAd();
+}
+
+void InterstitalController::Show(std::function<void()> onAdClosed) {
+  const bool showRunning = onAdClosedCallback || (interstitialAd && interstitialAd->showing());
+  if (showRunning) {
+    if (!onAdClosed) return;
+    if (onAdClosedCallback) {
+      onAdClosedCallback = [first = std::move(onAdClosedCallback), second = std::move(onAdClosed)] {
+        first();
+        second();
+      };
+    } else {
+      onAdClosedCallback = std::move(onAdClosed);  // the earlier show came without a callback
+    }
+    // The joined callback is owed a time-out too, when the earlier one's has already ended.
+    if (interstitialAd && interstitialAd->showing() && !engine().IsRoutineRunning(timeoutRoutine))
+      timeoutRoutine = StartRoutine(AdTimeoutRoutine());
+    return;
+  }
+  onAdClosedCallback = std::move(onAdClosed);
+  if (interstitialAd && interstitialAd->CanShow()) {
+    StopRoutine(timeoutRoutine);
+    timeoutRoutine = StartRoutine(AdTimeoutRoutine());
+    interstitialAd->Show();
+    return;
+  }
+  eng::Log::Warning("[InterstitalController] Ad not ready, invoking callback immediately");
+  RunPendingCallback();
+  LoadAd();
+}
+
+eng::Routine InterstitalController::AdTimeoutRoutine() {
+  co_await eng::Wait::Seconds(AD_TIMEOUT);
+  timeoutRoutine = {};
+  if (onAdClosedCallback) {
+    eng::Log::Warning("[InterstitalController] Ad timeout! Forcing callback.");
+    RunPendingCallback();
+  }
+}
+
+eng::Routine InterstitalController::DelayedCallback() {
+  co_await eng::Wait::NextFrame();
+  RunPendingCallback();
+  LoadAd();
+}
+
+void InterstitalController::RunPendingCallback() {
+  std::function<void()> callback = std::move(onAdClosedCallback);
+  onAdClosedCallback = nullptr;
+  if (callback) callback();
+}
+
+void InterstitalController::OnDisable() {
+  // Deactivation has ended this controller's routines (the time-out, the one-frame hand-over), so
+  // a pending callback would wait for nothing: it runs now.
+  if (!object().activeInHierarchy()) {
+    timeoutRoutine = {};
+    RunPendingCallback();
+  }
+}
+
+void InterstitalController::OnDestroy() {
+  StopRoutine(timeoutRoutine);
+  if (interstitialAd) interstitialAd->Destroy();
+  interstitialAd.reset();
+  RunPendingCallback();
+}
