@@ -9,6 +9,8 @@
 #include "engine/ads/ad_network.h"
 #include "engine/app/app.h"
 #include "engine/app/engine_types.h"
+#include "engine/audio/audio_module.h"
+#include "engine/audio/openal_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
@@ -39,4 +41,7 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   // modules' update step.
   engine.AddModule(eng::NetworkStatus::FromAssets(engine.assets()));
   engine.AddModule(eng::AdNetwork::FromAssets(engine));
+  // Sound after the tweens, so tweened volumes reach the output in the same frame. Headless runs
+  // keep sound time without a device; without a sound device the game runs silent (one warning).
+  engine.AddModule(std::make_unique<eng::AudioModule>(eng::OpenSoundOutput(options.headless)));
 }

@@ -1,0 +1,61 @@
+#pragma once
+// The OpenAL Soft backend: a sound device for players, or a loopback device that renders into
+// memory, so tests hear exactly what a player would.
+//
+// Every voice is an OpenAL source relative to a listener that never moves: the engine has already
+// applied distance, Doppler and the mixer (see AudioModule), so OpenAL only mixes, resamples and
+// pans by each voice's direction. Clips are uploaded once per clip and freed after the last voice
+// using them is gone and the clip itself has been released.
+//
+// Loopback: the device renders only when asked. Advance(seconds) renders that much stereo sound
+// (48 000 frames per second unless chosen otherwise) and keeps it for TakeCaptured(), up to ten
+// minutes of it; Render(frames) renders on demand without keeping anything.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/backend.h"
+
+namespace eng {
+
+class OpenAlBackend : public AudioBackend {
+ public:
+  // The default sound device; null with `error` set when none can be opened.
+  static std::unique_ptr<OpenAlBackend> OpenDevice(std::string& error);
+  // A loopback device rendering float stereo at `sampleRate`; null with `error` set when the
+  // library lacks the loopback extension.
+  static std::unique_ptr<OpenAlBackend> OpenLoopback(std::string& error, int sampleRate = 48000);
+  ~OpenAlBackend() override;
+
+  std::string_view name() const override;
+  VoiceId Start(const std::shared_ptr<const AudioClip>& clip, float offset, bool loop,
+                const VoiceParams& params) override;
+  void Stop(VoiceId id) override;
+  void SetPaused(VoiceId id, bool paused) override;
+  void SetLooping(VoiceId id, bool loop) override;
+  void Seek(VoiceId id, float seconds) override;
+  void SetParams(VoiceId id, const VoiceParams& params) override;
+  VoiceStatus Status(VoiceId id) const override;
+  int activeVoices() const override;
+  void Advance(double seconds) override;
+
+  bool loopback() const;
+  int sampleRate() const;
+  // Loopback only (empty otherwise): renders `frames` stereo frames now, interleaved left, right.
+  std::vector<float> Render(int frames);
+  // Loopback only: what Advance rendered since the last call, interleaved left, right.
+  std::vector<float> TakeCaptured();
+  // Loopback only: when off, Advance renders and drops the sound.
+  void SetCapturing(bool capturing);
+
+ private:
+  struct Impl;
+  explicit OpenAlBackend(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The game's sound output: the headless backend when `headless`, else the default sound device;
+// without a device, one warning and the headless backend, so the game runs on silent.
+std::unique_ptr<AudioBackend> OpenSoundOutput(bool headless);
+
+}  // namespace eng
