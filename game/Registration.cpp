@@ -6,11 +6,10 @@
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
+#include "Player/ShatterSystem.h"
 #include "engine/ads/ad_network.h"
 #include "engine/app/app.h"
 #include "engine/app/engine_types.h"
-#include "engine/audio/audio_module.h"
-#include "engine/audio/openal_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
@@ -27,6 +26,7 @@ void RegisterAllTypes() {
   r.Register<InterstitalController>("InterstitalController");
   r.Register<LoadingScreen>("LoadingScreen");
   r.Register<RewardedController>("RewardedController");
+  r.Register<ShatterSystem>("ShatterSystem");
 }
 
 void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
@@ -41,7 +41,4 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   // modules' update step.
   engine.AddModule(eng::NetworkStatus::FromAssets(engine.assets()));
   engine.AddModule(eng::AdNetwork::FromAssets(engine));
-  // Sound after the tweens, so tweened volumes reach the output in the same frame. Headless runs
-  // keep sound time without a device; without a sound device the game runs silent (one warning).
-  engine.AddModule(std::make_unique<eng::AudioModule>(eng::OpenSoundOutput(options.headless)));
 }
