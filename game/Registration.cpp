@@ -1,5 +1,7 @@
 #include "Registration.h"
 
+#include "ATT/IOSATT.h"
+#include "Ads/AdsController.h"
 #include "Ads/BannerController.h"
 #include "Ads/InterstitalController.h"
 #include "Ads/RewardedController.h"
@@ -20,9 +22,11 @@
 void RegisterAllTypes() {
   eng::RegisterEngineTypes();
   auto& r = eng::Registry::Get();
+  r.Register<AdsController>("AdsController");
   r.Register<BannerController>("BannerController");
   r.Register<ChapterData>("ChapterData");
   r.Register<GameManager>("GameManager");
+  r.Register<IOSATT>("IOSATT");
   r.Register<InterstitalController>("InterstitalController");
   r.Register<LoadingScreen>("LoadingScreen");
   r.Register<RewardedController>("RewardedController");
