@@ -6,6 +6,7 @@
 #include "engine/audio/source.h"
 #include "engine/core/registry.h"
 #include "engine/net/reachability.h"
+#include "engine/ui/ui_registration.h"
 #include "engine/physics/physics_world.h"
 
 namespace eng {
@@ -29,6 +30,7 @@ void RegisterEngineTypes() {
   r.Register<AudioMixer::Parameter>("AudioMixerParameter");
   r.Register<AudioMixer>("AudioMixer");
   r.Register<AudioSource>("AudioSource");
+  RegisterUiTypes();
 }
 
 }  // namespace eng
