@@ -7,6 +7,8 @@
 #include "engine/data/format.h"
 #include "engine/data/loader.h"
 #include "engine/data/store.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 
 eng::Ref<GameManager> GameManager::instance_;
 
@@ -124,12 +126,23 @@ void GameManager::ResetPlayer() {
   eng::Object* p = player.get();
   if (!p) return;
   p->transform().SetPosition(playerStartPosition);
+  if (auto* rb = p->GetComponent<eng::Rigidbody>()) {
+    rb->SetVelocity(glm::vec3(0));
+    rb->SetAngularVelocity(glm::vec3(0));
+  }
 }
 
 void GameManager::SetPlayerPhysicsEnabled(bool enabled) {
   eng::Object* p = player.get();
   if (!p) return;
-  (void)enabled;
+  if (auto* rb = p->GetComponent<eng::Rigidbody>()) {
+    rb->SetKinematic(!enabled);
+    if (!enabled) {
+      rb->SetVelocity(glm::vec3(0));
+      rb->SetAngularVelocity(glm::vec3(0));
+    }
+  }
+  if (auto* col = p->GetComponent<eng::Collider>()) col->SetEnabled(enabled);
 }
 
 void GameManager::ShowMainMenu() { currentState = GameState::Menu; }

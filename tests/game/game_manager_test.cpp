@@ -6,6 +6,9 @@
 #include "engine/audio/mixer.h"
 #include "engine/core/engine.h"
 #include "engine/data/store.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "support/fixture.h"
 
 using namespace eng;
@@ -136,6 +139,23 @@ TEST_F(GameManagerTest, SecondManagerDestroysItsOwnObject) {
   EXPECT_FALSE(ref);
   EXPECT_EQ(GameManager::Instance(), gm);
   EXPECT_TRUE(gm->IsWinLayer(&engine->CreateObject("W")) == false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameManagerTest, ResetPutsThePlayerAtItsStartWithItsBodyAtRest) {
+  GameManager* gm = Start(R"(["c0.json"])");
+  engine->AddModule(std::make_unique<PhysicsWorld>());
+  Object* player = engine->FindObjectByName("Player");
+  auto* rb = player->AddComponent<Rigidbody>();
+  player->AddComponent<BoxCollider>();
+  rb->SetVelocity({3, 0, 4});
+  Frames(5);
+  gm->RestartLevel();
+  EXPECT_EQ(player->transform().position(), glm::vec3(0, 1, 0));
+  EXPECT_EQ(rb->velocity(), glm::vec3(0));
 }
 
 }  // namespace
