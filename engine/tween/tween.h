@@ -44,6 +44,8 @@
 // at once and are reused; after that warm-up, creating, running and killing tweens does not
 // allocate.
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -56,6 +58,7 @@
 #include "engine/core/value.h"
 #include "engine/math/curve.h"
 #include "engine/math/ease.h"
+#include "engine/math/vecmath.h"
 #include "engine/tween/tween_detail.h"
 
 namespace eng {
@@ -71,7 +74,32 @@ enum class LoopType : uint8_t {
   Incremental,  // every pass goes on from where the last one ended
 };
 
+// How an Euler-angle rotation tween runs from the current angles to the target ones.
+enum class RotateMode : uint8_t {
+  Shortest,   // each angle turns the shorter way round (at most 180 degrees)
+  Unwrapped,  // each angle runs from the current one (read in [0, 360)) to the target as given,
+              // so a target of 720 turns twice
+};
+
+enum class PathType : uint8_t { Linear, CatmullRom };
+
+struct ShakeOptions {
+  int vibrato = 10;        // shakes over the whole tween (1..1000)
+  float randomness = 90;   // degrees (0..180) each shake may stray from the opposite of the last
+  bool fadeOut = true;     // the shakes shrink to nothing towards the end
+};
+
+struct PathOptions {
+  PathType type = PathType::Linear;
+  int resolution = 10;          // curve pieces per segment when measuring a Catmull-Rom path
+  float lookAhead = 0;          // > 0: face along the path, towards the point this fraction of
+                                // the path ahead (0.01 = 1 %); 0 or less: rotation left alone
+  glm::vec3 up = kWorldUp;      // up of the facing rotation
+};
+
 namespace tween_detail {
+
+struct TransformTweens;
 
 template <class T, class G, class = void>
 struct GetterResult {
@@ -235,13 +263,13 @@ inline Tween::Tween(const Sequence& s) : TweenHandle(s.key()) {}
 // Value kinds that value tweens can run: float, int (whole-number steps, halves to even),
 // glm::vec2/vec3/vec4, Color (all four channels) and glm::quat (spherical, shorter way).
 // Other modules may add kinds by specialising TweenValue with a Lerp(from, to, amount) whose
-// amount may overshoot [0, 1].
+// amount may overshoot [0, 1]. Lerp at amount 1 gives `to` exactly.
 template <class V>
 struct TweenValue;
 
 template <>
 struct TweenValue<float> {
-  static float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+  static float Lerp(float a, float b, float t) { return t == 1.f ? b : a + (b - a) * t; }
 };
 template <>
 struct TweenValue<int> {
@@ -249,19 +277,20 @@ struct TweenValue<int> {
 };
 template <>
 struct TweenValue<glm::vec2> {
-  static glm::vec2 Lerp(glm::vec2 a, glm::vec2 b, float t) { return a + (b - a) * t; }
+  static glm::vec2 Lerp(glm::vec2 a, glm::vec2 b, float t) { return t == 1.f ? b : a + (b - a) * t; }
 };
 template <>
 struct TweenValue<glm::vec3> {
-  static glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, float t) { return a + (b - a) * t; }
+  static glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, float t) { return t == 1.f ? b : a + (b - a) * t; }
 };
 template <>
 struct TweenValue<glm::vec4> {
-  static glm::vec4 Lerp(glm::vec4 a, glm::vec4 b, float t) { return a + (b - a) * t; }
+  static glm::vec4 Lerp(glm::vec4 a, glm::vec4 b, float t) { return t == 1.f ? b : a + (b - a) * t; }
 };
 template <>
 struct TweenValue<Color> {
   static Color Lerp(Color a, Color b, float t) {
+    if (t == 1.f) return b;
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};
   }
@@ -302,6 +331,62 @@ class TweenSystem : public EngineModule {
   template <class F>
   Tween DelayedCall(float seconds, const Handleable* owner, F&& fn, bool unscaled = true);
 
+  // ---- transform tweens ----
+  // The tween's target is the transform's object. Plain forms work in world space, Local forms
+  // relative to the parent; scale is always the local scale.
+  Tween Move(Transform& t, glm::vec3 to, float duration);
+  Tween MoveLocal(Transform& t, glm::vec3 to, float duration);
+  // To Euler angles in degrees (the engine's order), the way `mode` says.
+  Tween Rotate(Transform& t, glm::vec3 euler, float duration,
+               RotateMode mode = RotateMode::Shortest);
+  Tween RotateLocal(Transform& t, glm::vec3 euler, float duration,
+                    RotateMode mode = RotateMode::Shortest);
+  // To a rotation, spherically the shorter way.
+  Tween Rotate(Transform& t, glm::quat to, float duration);
+  Tween RotateLocal(Transform& t, glm::quat to, float duration);
+  Tween Scale(Transform& t, glm::vec3 to, float duration);
+  Tween Scale(Transform& t, float to, float duration);
+  // One component of the local scale (axis 0 x, 1 y, 2 z; others are clamped into 0..2).
+  Tween ScaleAxis(Transform& t, int axis, float to, float duration);
+
+  // Blendable tweens add their change to whatever else moves the transform, so several at once
+  // add up. MoveBy adds `delta` to the world position; RotateBy turns by Euler angles about the
+  // object's own axes; ScaleBy adds `delta` to the local scale.
+  Tween MoveBy(Transform& t, glm::vec3 delta, float duration);
+  Tween RotateBy(Transform& t, glm::vec3 euler, float duration);
+  Tween ScaleBy(Transform& t, glm::vec3 delta, float duration);
+
+  // Turns the world rotation to face `point` (fixed when the tween starts) with `up` up.
+  Tween LookAt(Transform& t, glm::vec3 point, float duration, glm::vec3 up = kWorldUp);
+
+  // Punches swing out by `strength` and back to the start value `vibrato` times (1..1000),
+  // shrinking to nothing at the end; elasticity (0..1) is how far each swing goes past the
+  // start value to the other side. Local position, local rotation (Euler degrees), local scale.
+  // They ease linearly unless SetEase says otherwise.
+  Tween PunchPosition(Transform& t, glm::vec3 strength, float duration, int vibrato = 10,
+                      float elasticity = 1);
+  Tween PunchRotation(Transform& t, glm::vec3 strength, float duration, int vibrato = 10,
+                      float elasticity = 1);
+  Tween PunchScale(Transform& t, glm::vec3 strength, float duration, int vibrato = 10,
+                   float elasticity = 1);
+  // Shakes jump between random offsets within `strength` (per axis, or one value for all) and
+  // end back at the start value. Local position, local rotation (Euler degrees). Linear ease.
+  Tween ShakePosition(Transform& t, glm::vec3 strength, float duration, ShakeOptions options = {});
+  Tween ShakePosition(Transform& t, float strength, float duration, ShakeOptions options = {});
+  Tween ShakeRotation(Transform& t, glm::vec3 strength, float duration, ShakeOptions options = {});
+  Tween ShakeRotation(Transform& t, float strength, float duration, ShakeOptions options = {});
+
+  // Moves the world position through the waypoints at an even speed, starting from where the
+  // transform is when the tween starts (that point goes in front of the waypoints). Incremental
+  // loops go on from the end by the path's start-to-end offset.
+  Tween Path(Transform& t, std::span<const glm::vec3> waypoints, float duration,
+             const PathOptions& options = {});
+  Tween Path(Transform& t, std::initializer_list<glm::vec3> waypoints, float duration,
+             const PathOptions& options = {}) {
+    return Path(t, std::span<const glm::vec3>(waypoints.begin(), waypoints.size()), duration,
+                options);
+  }
+
   // ---- sequences ----
   // A new, empty sequence; see Sequence.
   Sequence MakeSequence();
@@ -327,6 +412,7 @@ class TweenSystem : public EngineModule {
   template <class Self>
   friend class tween_detail::TweenHandle;
   friend class Sequence;
+  friend struct tween_detail::TransformTweens;
   friend TweenSystem& Tweens();
   struct DetachedTag {};
   explicit TweenSystem(DetachedTag);
@@ -425,6 +511,9 @@ class TweenSystem : public EngineModule {
   std::vector<Entry> active_;      // top-level tweens in creation order
   tween_detail::StableArray<tween_detail::SeqData, 8> seqs_;
   std::vector<uint32_t> freeSeqs_;
+  tween_detail::StableArray<tween_detail::PathData, 6> paths_;
+  std::vector<uint32_t> freePaths_;
+  uint32_t shakeSeed_ = 0;
   int alive_ = 0;
   int callDepth_ = 0;
   bool walking_ = false;

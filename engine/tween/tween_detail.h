@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/handle.h"
 #include "engine/tween/tween_callback.h"
 
@@ -130,6 +132,17 @@ struct SeqData {
   float duration = 0;          // one pass
   float anchor = 0;            // start of the child added last (for Join)
   float pos = -1;              // last played position within the pass; -1 before any
+};
+
+// Side storage of a path tween; the vectors keep their capacity when reused.
+struct PathData {
+  std::vector<glm::vec3> points;  // the start point, then the waypoints
+  std::vector<float> dist;        // distance along the path at each sample
+  std::vector<float> param;       // curve parameter (segment + fraction) at each sample
+  uint8_t type = 0;
+  int resolution = 10;
+  float lookAhead = 0;
+  glm::vec3 up{0, 1, 0};
 };
 
 }  // namespace tween_detail

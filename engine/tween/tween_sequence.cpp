@@ -190,7 +190,9 @@ void TweenSystem::SeqGoto(uint32_t index, float pos, bool silent) {
   for (size_t k = 0; k < n; ++k) {
     const SeqItem item = d.items[forward ? k : n - 1 - k];
     if (item.kind == kItemCall) {
-      if (forward && !silent && item.start > cur && item.start <= pos) {
+      // Calls and starts use the same slack as ends, so a step that lands a hair short of a
+      // time still reaches it.
+      if (forward && !silent && item.start > cur + kEndSlack && item.start <= pos + kEndSlack) {
         RunHandlers(item.ref + 1);
         if (!Alive(index, gen)) return;
       }
@@ -199,7 +201,7 @@ void TweenSystem::SeqGoto(uint32_t index, float pos, bool silent) {
     const float end = item.start + item.length;
     const Slot& c = slots_[item.ref];
     if (forward) {
-      if (pos < item.start) continue;                    // not reached yet
+      if (pos + kEndSlack < item.start) continue;        // not reached yet
       if (cur > end && (c.flags & kDone)) continue;      // finished before this step
     } else {
       if (cur < item.start) continue;                 // not reached in this pass

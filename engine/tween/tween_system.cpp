@@ -45,6 +45,7 @@ int TweenValue<int>::Lerp(int a, int b, float t) {
 }
 
 glm::quat TweenValue<glm::quat>::Lerp(glm::quat a, glm::quat b, float t) {
+  if (t == 1.f) return b;
   return SlerpUnclamped(a, b, t);
 }
 
