@@ -44,6 +44,7 @@ struct Proxy {
   size_t index = 0;        // in WorldImpl::proxies
   bool wasActive = true;   // Body: active at the previous write-back
   bool moved = false;      // Body: moved by MovePosition/MoveRotation in this step
+  btVector3 preVelocity{0, 0, 0};  // Body: linear velocity when the step began
 
   Collider* ColliderAt(int child) const {
     if (compound) return child >= 0 && size_t(child) < children.size() ? children[size_t(child)] : nullptr;

@@ -68,7 +68,7 @@ struct Collision {
   Collider* collider = nullptr;      // the other collider
   Rigidbody* rigidbody = nullptr;    // its body, or null for a static collider
   Collider* thisCollider = nullptr;  // the collider of the receiving side
-  glm::vec3 relativeVelocity{0};     // other body's velocity minus this side's
+  glm::vec3 relativeVelocity{0};     // other body's velocity minus this side's, as the step began
   std::vector<ContactPoint> contacts;  // empty in exit reports
 
   // The other side's object: its body's object when it has a body, else the collider's.

@@ -482,6 +482,7 @@ void WorldImpl::ApplyMoves(float dt) {
       r->setLinearVelocity(r->getLinearVelocity() * btScalar(1 / (1 + b.drag_ * dt)));
     if (b.angularDrag_ > 0 && r->isActive())
       r->setAngularVelocity(r->getAngularVelocity() * btScalar(1 / (1 + b.angularDrag_ * dt)));
+    p.preVelocity = r->getLinearVelocity();
   }
 }
 
@@ -513,7 +514,8 @@ void WorldImpl::WriteBack() {
 
 glm::vec3 WorldImpl::BodyVelocity(Rigidbody* b) const {
   if (!b || !b->proxy_) return glm::vec3(0);
-  return ToGlm(b->proxy_->rigid()->getLinearVelocity());
+  // A kinematic body's velocity is that of its move in this step.
+  return ToGlm(b->isKinematic_ ? b->proxy_->rigid()->getLinearVelocity() : b->proxy_->preVelocity);
 }
 
 void WorldImpl::GatherContacts() {

@@ -19,6 +19,7 @@ enum class Body { None, Dynamic, Kinematic };
 class ContactLog : public Component {
  public:
   std::vector<std::string> lines;
+  std::vector<std::string>* mirror = nullptr;  // also receives every line (outlives the log)
   std::vector<Collision> collisions;  // copies of the collision reports, in order
   std::function<void(const std::string& hook, Collider& other)> onReport;
 
@@ -40,6 +41,7 @@ class ContactLog : public Component {
  private:
   void Add(const std::string& hook, Collider& c) {
     lines.push_back(hook + " " + c.object().name());
+    if (mirror) mirror->push_back(lines.back());
     if (onReport) onReport(hook, c);
   }
   void AddCollision(const std::string& hook, const Collision& c) {
