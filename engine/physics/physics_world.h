@@ -74,7 +74,8 @@ class PhysicsWorld : public EngineModule {
                  std::vector<Collider*>& out, const QueryFilter& filter = {});
   // With the objects of `a` and `b` placed at the given world poses: whether their shapes
   // overlap, and if so the unit direction to move `a` by `distance` to separate them. The
-  // colliders need not be in the world, enabled or at those poses.
+  // colliders need not be in the world, enabled or at those poses. Edges and corners of boxes
+  // and hulls count as rounded by the collision margin (0.04 units, less on small boxes).
   bool ComputePenetration(const Collider& a, glm::vec3 positionA, glm::quat rotationA,
                           const Collider& b, glm::vec3 positionB, glm::quat rotationB,
                           glm::vec3& direction, float& distance);
