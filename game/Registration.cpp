@@ -10,6 +10,7 @@
 #include "LoadingScreen.h"
 #include "Player/ShatterSystem.h"
 #include "engine/ads/ad_network.h"
+#include "engine/ads/ad_widget_presenter.h"
 #include "engine/app/app.h"
 #include "engine/app/engine_types.h"
 #include "engine/core/engine.h"
@@ -45,4 +46,8 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   // modules' update step.
   engine.AddModule(eng::NetworkStatus::FromAssets(engine.assets()));
   engine.AddModule(eng::AdNetwork::FromAssets(engine));
+  // Last, once the widget layer's module can be found: with a window the player sees the ads
+  // and closes them; headless runs keep the ad network's clock viewer.
+  if (auto* ads = engine.GetModule<eng::AdNetwork>(); ads && !options.headless)
+    ads->SetPresenter(std::make_unique<eng::WidgetAdPresenter>(engine));
 }
