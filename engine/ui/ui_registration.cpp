@@ -8,6 +8,7 @@
 #include "engine/ui/ui_pointer_relay.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_slider.h"
+#include "engine/ui/ui_text.h"
 #include "engine/ui/ui_toggle.h"
 
 namespace eng {
@@ -17,6 +18,7 @@ void RegisterUiTypes() {
   r.Register<UiCanvas>("UiCanvas");
   r.Register<UiRect>("UiRect");
   r.Register<UiImage>("UiImage");
+  r.Register<UiText>("UiText");
   r.Register<UiOpacityGroup>("UiOpacityGroup");
   r.Register<UiButton>("UiButton");
   r.Register<UiToggle>("UiToggle");

@@ -263,6 +263,7 @@ bool UiSystem::ScreenPointOf(const Object& object, glm::vec2& point) {
 
 const UiDrawList& UiSystem::BuildDrawList() {
   Layout();
+  atlas_.BeginBuild();
   drawList_.Clear();
   drawList_.screenSize = screen_;
   UiEmitter out{drawList_, *this};

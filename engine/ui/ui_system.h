@@ -33,6 +33,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/pointer.h"
 #include "engine/ui/ui_draw.h"
+#include "engine/ui/ui_glyph_atlas.h"
 
 namespace eng {
 
@@ -84,6 +85,8 @@ class UiSystem : public EngineModule, public PointerRouter {
   const UiTextureStore& textures() const { return textures_; }
   // The texture id of a sprite, added on first use.
   uint32_t SpriteTexture(const std::shared_ptr<UiSprite>& sprite);
+  // The rasterised glyphs of every text widget (alpha textures in the store).
+  UiGlyphAtlas& glyphAtlas() { return atlas_; }
 
   // ---- canvases (called by UiCanvas) ----
   void AddCanvas(UiCanvas& canvas);
@@ -136,6 +139,7 @@ class UiSystem : public EngineModule, public PointerRouter {
   std::vector<uint32_t> order_;  // layer indices, back to front
   UiDrawList drawList_;
   UiTextureStore textures_;
+  UiGlyphAtlas atlas_{textures_};
   struct SpriteEntry {
     std::weak_ptr<UiSprite> sprite;
     uint32_t texture;
