@@ -5,6 +5,7 @@
 #include "Ads/BannerController.h"
 #include "Ads/InterstitalController.h"
 #include "Ads/RewardedController.h"
+#include "AudioSystem/SoundManager.h"
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
@@ -23,6 +24,9 @@
 void RegisterAllTypes() {
   eng::RegisterEngineTypes();
   auto& r = eng::Registry::Get();
+  r.Register<GameAudio::Sound>("Sound");
+  r.Register<GameAudio::SoundCategory>("SoundCategory");
+  r.Register<GameAudio::SoundManager>("SoundManager");
   r.Register<AdsController>("AdsController");
   r.Register<BannerController>("BannerController");
   r.Register<ChapterData>("ChapterData");
