@@ -14,6 +14,7 @@
 #include "engine/data/json.h"
 #include "engine/data/loader.h"
 #include "engine/input/input.h"
+#include "engine/render/renderer.h"
 #include "engine/math/random.h"
 
 namespace eng {
@@ -146,6 +147,12 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     if (Input* input = engine.GetModule<Input>()) input->LoadScriptFile(o.inputFile);
     else Log::Error("--input needs the input module, which this program does not add");
   }
+  Renderer* renderer = engine.GetModule<Renderer>();
+  for (auto& [file, at] : o.screenshots) {
+    if (renderer) renderer->RequestScreenshot(file, at);
+    else Log::Error("--screenshot " + file + " needs the window and renderer" +
+                    (o.headless ? std::string(", which --headless leaves out") : std::string()));
+  }
   engine.SetBuildScenes(ReadBuildList(engine.assets()));
 
   int first = 0;
@@ -180,8 +187,8 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     }
     engine.Step(dt);
     ++frames;
-    if (!o.headless) {
-      // Frame pacing until the window backend drives vsync.
+    if (!o.headless && !(renderer && renderer->pacesFrames())) {
+      // Frame pacing when the display does not pace frames (no vsync, offscreen driver).
       int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
       auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
       std::this_thread::sleep_until(next);

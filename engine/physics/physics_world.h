@@ -7,7 +7,9 @@
 //      pushed), then pending MovePosition/MoveRotation moves are applied;
 //   3. the world advances by dt;
 //   4. the simulated poses of dynamic (and moved kinematic) bodies are written to their objects;
-//   5. contact reports found in the step are delivered.
+//   5. contact reports found in the step are delivered. Contacts are found at the poses the step
+//      starts from (after the moves of 2.), so a body that the step brings into contact is
+//      reported at the next step.
 //
 // Contact reports go to every enabled component on the objects of both colliders (and on the
 // object of a collider's body when that is another object): trigger enter/stay/exit when either

@@ -1,0 +1,93 @@
+#pragma once
+// The renderer: the window plus a forward OpenGL 3.3 renderer, as an engine module.
+//
+// Every frame (the module's Render step) it draws, for each enabled camera in depth order: the
+// sky gradient (or the camera's background colour), every live MeshRenderer inside the view
+// (opaque ones first, batched; see-through ones after, back to front), lit by the brightest
+// Light and the Environment's ambient light, with a shadow map from that light over the part of
+// the world near the camera and distance fog; then particle systems and trail renderers; then
+// the widget layer's draw list (when one is set); then, while the debug overlay is on (F1
+// toggles it), the debug drawing. Screenshots asked for with RequestScreenshot are written as
+// PNG files from the finished frame.
+//
+// The renderer also pumps the window's events into the input module (installed as its event
+// pump), so input sees this frame's events whatever order the modules were added in.
+//
+// Headless runs add no renderer: nothing here is needed for the game to run.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/debug_draw.h"
+#include "engine/render/window.h"
+
+namespace eng {
+
+struct UiDrawList;
+class UiTextureStore;
+
+struct RendererSettings {
+  WindowSettings window;
+  int msaaSamples = 4;       // 0 or 1: no multisampling
+  int shadowMapSize = 2048;  // pixels per side; 0 turns shadows off
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  int renderersDrawn = 0;   // after culling, summed over cameras
+  int renderersCulled = 0;  // outside every camera's view
+  long long triangles = 0;
+};
+
+class Renderer : public EngineModule {
+ public:
+  // Opens the window and prepares the GPU side. Null (with the reason logged and, when given,
+  // in `error`) when no window or no OpenGL 3.3 context can be had.
+  static std::unique_ptr<Renderer> Create(Engine& engine, const RendererSettings& settings = {},
+                                          std::string* error = nullptr);
+  ~Renderer() override;
+
+  void Render() override;
+
+  // Writes the frame drawn at the first Render whose real (unscaled) time has reached `time`
+  // to `file` as a PNG. Any number may be pending.
+  void RequestScreenshot(std::string file, double time);
+  size_t pendingScreenshots() const;
+  // The last finished frame as RGBA bytes, top row first.
+  bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+  static bool WritePng(const std::string& file, const std::vector<uint8_t>& rgba, int width, int height);
+
+  DebugDraw& debug() { return debug_; }
+  bool debugOverlay() const { return overlay_; }
+  void SetDebugOverlay(bool on) { overlay_ = on; }
+
+  // The widget layer's per-frame output, drawn over the scene. Both must outlive their
+  // installation; null removes the layer.
+  void SetUiLayer(const UiDrawList* list, const UiTextureStore* textures);
+
+  // The display paces frames (vsync): the frame loop need not sleep.
+  bool pacesFrames() const;
+  Window& window() { return *window_; }
+  const RenderStats& stats() const { return stats_; }
+
+ private:
+  struct Gpu;
+  Renderer(Engine& engine, std::unique_ptr<Window> window);
+
+  Engine& engine_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Gpu> gpu_;
+  DebugDraw debug_;
+  bool overlay_ = false;
+  RenderStats stats_;
+  struct Shot {
+    std::string file;
+    double time;
+  };
+  std::vector<Shot> shots_;
+  const UiDrawList* uiList_ = nullptr;
+  const UiTextureStore* uiTextures_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,61 @@
+#pragma once
+// The game window: an SDL2 window with an OpenGL 3.3 core context. It also turns the platform's
+// events into engine and input events: closing the window asks the engine to quit; keys, the
+// mouse and fingers go to the input module; losing focus or being minimised reach the engine's
+// focus and pause hooks.
+//
+// Works under SDL_VIDEODRIVER=offscreen (no display at all) as well as with a real display.
+#include <map>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+struct SDL_Window;
+
+namespace eng {
+
+class Engine;
+class Input;
+
+struct WindowSettings {
+  std::string title = "traproad";
+  int width = 540;  // portrait, like a phone
+  int height = 960;
+  bool vsync = true;
+  bool resizable = true;
+};
+
+class Window {
+ public:
+  // Opens the window and makes its GL context current. Null (with the reason in `error`) when
+  // the platform cannot give one.
+  static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Handles every pending platform event. Input events go to `input` (when there is one).
+  void Pump(Engine& engine, Input* input);
+  void Swap();
+
+  // The size of the area drawn into, in pixels (can differ from the window size on high-density
+  // screens).
+  glm::ivec2 drawableSize() const;
+  bool vsync() const { return vsync_; }
+  // True with a driver that shows nothing (offscreen): frames are then paced by the caller.
+  bool headlessDriver() const { return headlessDriver_; }
+
+ private:
+  Window() = default;
+  glm::vec2 ToScreen(float windowX, float windowY) const;
+  int FingerPointer(long long finger, bool create);
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool vsync_ = false;
+  bool headlessDriver_ = false;
+  std::map<long long, int> fingers_;  // SDL finger id -> pointer id
+};
+
+}  // namespace eng

@@ -1,0 +1,189 @@
+// The renderer on a real OpenGL context, with SDL's offscreen video driver (no display needed).
+// Skipped where no OpenGL 3.3 context can be made.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cstdlib>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_draw.h"
+#include "support/fixture.h"
+
+using namespace eng;
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+};
+
+class RendererTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    RendererSettings s;
+    s.msaaSamples = 0;  // exact pixel colours
+    auto r = Renderer::Create(*engine, s);
+    if (!r) GTEST_SKIP() << "no OpenGL 3.3 context here";
+    renderer = &engine->AddModule(std::move(r));
+    Object& cam = engine->CreateObject("Camera");
+    cam.transform().SetPosition({0, 0, -10});
+    camera = cam.AddComponent<Camera>();
+    camera->clear = CameraClear::SolidColor;
+    camera->backgroundColor = {0, 0, 0, 1};
+  }
+  MeshRenderer* Box(glm::vec3 at, Color c, ShadingModel shading) {
+    Object& o = engine->CreateObject("Box");
+    o.transform().SetPosition(at);
+    auto* r = o.AddComponent<MeshRenderer>();
+    r->SetMesh(Mesh::Builtin(BuiltinMesh::Box));
+    auto m = std::make_shared<Material>();
+    m->shader = shading;
+    m->SetColor(c);
+    r->SetSharedMaterial(m);
+    return r;
+  }
+  void Draw() {
+    engine->Step(1.f / 60.f);
+    ASSERT_TRUE(renderer->ReadFrame(pixels, width, height));
+  }
+  // Pixel at x from the left and y from the top.
+  Pixel At(int x, int y) const {
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+  int CountWhere(int x0, int x1, bool (*pred)(Pixel)) const {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = x0; x < x1; ++x) n += pred(At(x, y));
+    return n;
+  }
+  Renderer* renderer = nullptr;
+  Camera* camera = nullptr;
+  std::vector<uint8_t> pixels;
+  int width = 0, height = 0;
+};
+
+bool Red(Pixel p) { return p.r > 200 && p.g < 40 && p.b < 40; }
+bool NotBlack(Pixel p) { return p.r + p.g + p.b > 30; }
+
+TEST_F(RendererTest, DrawsWhatTheCameraSeesWhereItIs) {
+  Box({2, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
+  Draw();
+  EXPECT_EQ(width, 540);
+  EXPECT_EQ(height, 960);
+  EXPECT_GT(CountWhere(width / 2, width, Red), 1000);  // +x is on the right
+  EXPECT_EQ(CountWhere(0, width / 2, Red), 0);
+  EXPECT_EQ(At(5, 5).r, 0);  // background
+  EXPECT_EQ(renderer->stats().renderersDrawn, 1);
+}
+
+TEST_F(RendererTest, LitFacesTurnedFromTheLightAreDarker) {
+  Object& sun = engine->CreateObject("Sun");
+  sun.transform().SetEulerAngles({0, 90, 0});  // shining along +x
+  sun.AddComponent<Light>()->shadows = false;
+  MeshRenderer* box = Box({0, 0, 0}, {1, 1, 1, 1}, ShadingModel::Lit);
+  // Turned 45 degrees, the box shows the camera two faces: on the left its -z face, turned
+  // towards the light; on the right its +x face, turned away.
+  box->transform().SetEulerAngles({0, 45, 0});
+  Draw();
+  Pixel left = At(width / 2 - 40, height / 2), right = At(width / 2 + 40, height / 2);
+  EXPECT_GT(left.r, right.r + 60) << left.r << " vs " << right.r;
+  EXPECT_GT(right.r, 0);  // ambient light still reaches the shaded side
+}
+
+TEST_F(RendererTest, DisabledRenderersAndThingsOutsideTheViewAreNotDrawn) {
+  MeshRenderer* hidden = Box({2, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
+  Box({0, 0, -20}, {1, 0, 0, 1}, ShadingModel::Unlit);  // behind the camera
+  hidden->SetEnabled(false);
+  Draw();
+  EXPECT_EQ(CountWhere(0, width, Red), 0);
+  EXPECT_EQ(renderer->stats().renderersCulled, 1);
+  EXPECT_EQ(renderer->stats().renderersDrawn, 0);
+  camera->SetEnabled(false);  // no camera: nothing but the cleared frame
+  hidden->SetEnabled(true);
+  Draw();
+  EXPECT_EQ(CountWhere(0, width, Red), 0);
+}
+
+TEST_F(RendererTest, MaterialInstanceChangesShowOnTheirRendererOnly) {
+  MeshRenderer* a = Box({-2, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
+  MeshRenderer* b = Box({2, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
+  b->SetSharedMaterial(a->sharedMaterial());
+  a->material()->SetColor({0, 0, 1, 1});
+  Draw();
+  EXPECT_EQ(CountWhere(0, width / 2, Red), 0);
+  EXPECT_GT(CountWhere(width / 2, width, Red), 1000);
+  EXPECT_GT(CountWhere(0, width / 2, [](Pixel p) { return p.b > 200 && p.r < 40; }), 1000);
+}
+
+TEST_F(RendererTest, WidgetQuadsAndDebugDrawingGoOverTheScene) {
+  Box({0, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
+  UiDrawList list;
+  UiTextureStore store;
+  UiQuad q;
+  q.box = {{10, 10}, {60, 60}};  // bottom-left corner of the screen
+  q.color = {0, 1, 0, 1};
+  list.quads.push_back(q);
+  renderer->SetUiLayer(&list, &store);
+  renderer->SetDebugOverlay(true);
+  renderer->debug().Sphere({0, 0, 0}, 0.25f, {0, 0, 1, 1});
+  Draw();
+  Pixel ui = At(30, height - 30);
+  EXPECT_EQ(ui.g, 255);
+  EXPECT_EQ(ui.r, 0);
+  Pixel centre = At(width / 2, height / 2);  // the blue sphere over the red box
+  EXPECT_GT(centre.b, 100);
+  EXPECT_LT(centre.r, 60);
+  renderer->SetUiLayer(nullptr, nullptr);
+  renderer->SetDebugOverlay(false);
+  Draw();
+  EXPECT_TRUE(Red(At(width / 2, height / 2)));
+  EXPECT_FALSE(NotBlack(At(30, height - 30)));
+}
+
+TEST_F(RendererTest, ParticlesAreDrawn) {
+  Object& fx = engine->CreateObject("Fx");
+  auto* p = fx.AddComponent<ParticleSystem>();
+  p->Stop(true, ParticleStop::StopEmittingAndClear);
+  p->startSpeed = 0;
+  p->shapeRadius = 0;
+  p->startSize = p->endSize = 2;
+  p->startColor = p->endColor = {1, 1, 0, 1};
+  p->Emit(1);
+  Draw();
+  Pixel c = At(width / 2, height / 2);
+  EXPECT_GT(c.r, 200);
+  EXPECT_GT(c.g, 200);
+  EXPECT_LT(c.b, 40);
+}
+
+TEST_F(RendererTest, ScreenshotIsWrittenAtItsTime) {
+  Box({0, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
+  std::string file = data.str() + "/shot.png";
+  renderer->RequestScreenshot(file, 0.05);
+  Draw();
+  EXPECT_EQ(renderer->pendingScreenshots(), 1u);
+  Draw();
+  Draw();
+  Draw();
+  EXPECT_EQ(renderer->pendingScreenshots(), 0u);
+  int w = 0, h = 0, n = 0;
+  unsigned char* img = stbi_load(file.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(w, 540);
+  EXPECT_EQ(h, 960);
+  size_t centre = (static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)) * 4;
+  EXPECT_GT(img[centre], 200);
+  EXPECT_LT(img[centre + 1], 40);
+  stbi_image_free(img);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The program's --screenshot flag on the game scene, under the offscreen video driver.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "support/fixture.h"
+
+namespace {
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; }
+};
+
+bool Load(const std::string& file, Image& img) {
+  int n = 0;
+  unsigned char* p = stbi_load(file.c_str(), &img.w, &img.h, &n, 4);
+  if (!p) return false;
+  img.rgba.assign(p, p + static_cast<size_t>(img.w) * static_cast<size_t>(img.h) * 4);
+  stbi_image_free(p);
+  return true;
+}
+
+float Luma(const uint8_t* p) { return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]; }
+
+class ScreenshotTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+};
+
+TEST_F(ScreenshotTest, GameSceneShowsTheLevelAndTheCharacterLitAndShaded) {
+  std::string shot = data.str() + "/game.png";
+  auto r = testing_support::RunTraproad("--scene game --dt 0.0166667 --seconds 0.6 --data-dir " + data.str() +
+                                        " --screenshot " + shot + "@0.5");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Image img;
+  if (!Load(shot, img)) {
+    if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
+      GTEST_SKIP() << "no OpenGL here: " << r.err;
+    FAIL() << "no screenshot written: " << r.err;
+  }
+  ASSERT_EQ(img.w, 540);
+  ASSERT_EQ(img.h, 960);
+
+  // Not blank and not one colour: brightness spreads and many colours appear.
+  double sum = 0, sum2 = 0;
+  std::set<int> colours;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      const uint8_t* p = img.at(x, y);
+      float l = Luma(p);
+      sum += l;
+      sum2 += l * l;
+      colours.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+    }
+  double n = static_cast<double>(img.w) * img.h, mean = sum / n;
+  EXPECT_GT(std::sqrt(sum2 / n - mean * mean), 15) << "brightness hardly varies";
+  EXPECT_GT(colours.size(), 30u);
+
+  // The character: a warm red body in the middle of the lower half, shaded across its round side.
+  int red = 0;
+  float darkest = 255, brightest = 0;
+  for (int y = img.h / 2; y < img.h; ++y)
+    for (int x = img.w / 4; x < img.w * 3 / 4; ++x) {
+      const uint8_t* p = img.at(x, y);
+      if (p[0] > 150 && p[0] > p[1] + 60 && p[0] > p[2] + 60) {
+        ++red;
+        darkest = std::fmin(darkest, Luma(p));
+        brightest = std::fmax(brightest, Luma(p));
+      }
+    }
+  EXPECT_GT(red, 500) << "no character in view";
+  EXPECT_GT(brightest - darkest, 30) << "the character is flat-coloured";
+
+  // The level: the road fills much of the lower half, and its top and front faces differ in light.
+  int road = 0;
+  for (int y = img.h / 2; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      const uint8_t* p = img.at(x, y);
+      if (p[1] > p[0] + 40 && p[2] > p[0] + 30) ++road;
+    }
+  EXPECT_GT(road, img.w * img.h / 8) << "no road in view";
+}
+
+TEST_F(ScreenshotTest, HeadlessRunsReportThatScreenshotsNeedTheRenderer) {
+  auto r = testing_support::RunTraproad("--headless --frames 3 --data-dir " + data.str() + " --screenshot " +
+                                        data.str() + "/x.png@0");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("--screenshot " + data.str() + "/x.png needs the window and renderer"), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
