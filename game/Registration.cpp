@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
+#include "engine/render/renderer.h"
 #include "engine/net/reachability.h"
 #include "engine/physics/physics_world.h"
 #include "engine/tween/tween.h"
@@ -50,6 +51,10 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   // modules' update step.
   engine.AddModule(eng::NetworkStatus::FromAssets(engine.assets()));
   engine.AddModule(eng::AdNetwork::FromAssets(engine));
+  // The window and renderer last: it draws what the others have settled this frame. Headless
+  // runs have none; a window that cannot open is reported and the game runs on without one.
+  if (!options.headless)
+    if (auto renderer = eng::Renderer::Create(engine)) engine.AddModule(std::move(renderer));
   // Last, once the widget layer's module can be found: with a window the player sees the ads
   // and closes them; headless runs keep the ad network's clock viewer.
   if (auto* ads = engine.GetModule<eng::AdNetwork>(); ads && !options.headless)

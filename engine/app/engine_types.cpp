@@ -8,6 +8,7 @@
 #include "engine/net/reachability.h"
 #include "engine/ui/ui_registration.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_types.h"
 
 namespace eng {
 
@@ -30,6 +31,7 @@ void RegisterEngineTypes() {
   r.Register<AudioMixer::Parameter>("AudioMixerParameter");
   r.Register<AudioMixer>("AudioMixer");
   r.Register<AudioSource>("AudioSource");
+  RegisterRenderTypes();
   RegisterUiTypes();
 }
 
