@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/net/reachability.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics2d/physics_world2d.h"
 #include "engine/tween/tween.h"
 
 void RegisterAllTypes() {
@@ -45,6 +46,7 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   engine.AddModule(std::make_unique<eng::Input>(engine));
   // The physics worlds step in the engine's fixed physics steps.
   engine.AddModule(std::make_unique<eng::PhysicsWorld>());
+  engine.AddModule(std::make_unique<eng::PhysicsWorld2D>());
   // Tweens advance in the modules' update step, after the frame hooks and routines.
   engine.AddModule(std::make_unique<eng::TweenSystem>());
   // Reachability (a setting may force it), then the ad network, which pumps its callbacks in the

@@ -8,6 +8,7 @@
 #include "engine/net/reachability.h"
 #include "engine/ui/ui_registration.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics2d/physics_world2d.h"
 #include "engine/render/render_types.h"
 
 namespace eng {
@@ -20,6 +21,9 @@ void RegisterEngineTypes() {
   r.Register<SphereCollider>("SphereCollider");
   r.Register<CapsuleCollider>("CapsuleCollider");
   r.Register<MeshCollider>("MeshCollider");
+  r.Register<Rigidbody2D>("Rigidbody2D");
+  r.Register<CircleCollider2D>("CircleCollider2D");
+  r.Register<BoxCollider2D>("BoxCollider2D");
   r.Register<AnimationClip>("AnimationClip");
   r.Register<AnimatorController>("AnimatorController");
   r.Register<Animator>("Animator");
