@@ -85,7 +85,7 @@ void ReadCalls(std::vector<UiCall>& out, const nlohmann::json& j, ReadContext& c
     }
     bool bad = false;
     for (auto it = e.begin(); it != e.end(); ++it)
-      if (it.key() != "target" && it.key() != "method" && it.key() != "component" && it.key() != "arg") {
+      if (it.key() != "target" && it.key() != "method" && it.key() != "component" && it.key() != "argument") {
         ctx.Error(ip + "/" + it.key(), "unknown key \"" + it.key() + "\" of a call");
         bad = true;
       }
@@ -141,9 +141,9 @@ void ReadCalls(std::vector<UiCall>& out, const nlohmann::json& j, ReadContext& c
     UiCall call;
     call.target = comp;
     call.method = name;
-    if (auto a = e.find("arg"); a != e.end()) {
+    if (auto a = e.find("argument"); a != e.end()) {
       if (!ReadArg(m->arg, *a, call.arg)) {
-        ctx.Error(ip + "/arg", comp->typeName() + "." + name + " takes " + ArgKindName(m->arg));
+        ctx.Error(ip + "/argument", comp->typeName() + "." + name + " takes " + ArgKindName(m->arg));
         continue;
       }
       call.hasArg = true;
@@ -160,10 +160,10 @@ nlohmann::json WriteCalls(const std::vector<UiCall>& calls, WriteContext& ctx) {
     e["target"] = comp ? ctx.WriteRef(&comp->object(), comp) : nlohmann::json(nullptr);
     e["method"] = c.method;
     if (c.hasArg) {
-      if (auto* b = std::get_if<bool>(&c.arg)) e["arg"] = *b;
-      else if (auto* i = std::get_if<int>(&c.arg)) e["arg"] = *i;
-      else if (auto* f = std::get_if<float>(&c.arg)) e["arg"] = detail::FloatJson(*f);
-      else if (auto* s = std::get_if<std::string>(&c.arg)) e["arg"] = *s;
+      if (auto* b = std::get_if<bool>(&c.arg)) e["argument"] = *b;
+      else if (auto* i = std::get_if<int>(&c.arg)) e["argument"] = *i;
+      else if (auto* f = std::get_if<float>(&c.arg)) e["argument"] = detail::FloatJson(*f);
+      else if (auto* s = std::get_if<std::string>(&c.arg)) e["argument"] = *s;
     }
     a.push_back(std::move(e));
   }

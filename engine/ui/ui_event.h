@@ -11,10 +11,12 @@
 // event's value when its kind matches (a toggle's bool, a slider's float); otherwise the method
 // gets its kind's default. A call whose component is gone is skipped.
 //
-// Scene files list persistent calls under the event's field name:
+// Scene files list persistent calls under the event's field name, in the format of the engine's
+// designer event lists (engine/core/event_list.h) with two additions, "component" and the
+// search by method name:
 //   "onClick": [{"target": 12, "method": "StartGame"},
 //               {"target": 7, "component": "AudioSettingsUI", "method": "ResetToDefaults"},
-//               {"target": 9, "method": "SetVolume", "arg": 0.5}]
+//               {"target": 9, "method": "SetVolume", "argument": 0.5}]
 // "target" is a local id of a component, or of an object together with "component" (a type
 // name; without it the object's first component that has the method). Unknown methods,
 // components and argument kinds are errors naming the file and the entry.

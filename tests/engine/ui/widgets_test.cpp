@@ -79,7 +79,7 @@ TEST_F(WidgetTest, RemoveAllListenersKeepsTheListenersBoundInTheScene) {
         {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeOffset": [100, 100]},
         {"type": "UiImage"},
         {"type": "UiButton", "onClick": [{"target": 5, "method": "Ping"},
-                                         {"target": 3, "method": "Say", "arg": "hi"}]}]}]},
+                                         {"target": 3, "method": "Say", "argument": "hi"}]}]}]},
     {"id": 3, "name": "Log", "components": [{"type": "UiTestCallLog", "id": 5}]}]})");
   ASSERT_NE(engine->LoadSceneFileNow("scenes/ui.json"), nullptr);
   EXPECT_EQ(log->Count(LogLevel::Error), 0);
@@ -236,7 +236,7 @@ TEST_F(WidgetTest, CallsBoundToMissingMethodsOrWrongArgumentsAreErrorsNamingTheF
   WriteAsset("scenes/bad.json", R"({"name": "Bad", "objects": [
     {"id": 1, "name": "Canvas", "components": [{"type": "UiCanvas"}, {"type": "UiToggle", "onValueChanged": [
         {"target": 3, "method": "Nope"},
-        {"target": 3, "method": "Flag", "arg": 4},
+        {"target": 3, "method": "Flag", "argument": 4},
         {"target": 3, "method": "Flag"}]}]},
     {"id": 3, "name": "Log", "components": [{"type": "UiTestCallLog"}]}]})");
   ASSERT_NE(engine->LoadSceneFileNow("scenes/bad.json"), nullptr);
