@@ -9,6 +9,7 @@
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
+#include "TriggerSystem/Core/TriggerSource.h"
 #include "Player/ShatterSystem.h"
 #include "engine/ads/ad_network.h"
 #include "engine/ads/ad_widget_presenter.h"
@@ -37,6 +38,7 @@ void RegisterAllTypes() {
   r.Register<InterstitalController>("InterstitalController");
   r.Register<LoadingScreen>("LoadingScreen");
   r.Register<RewardedController>("RewardedController");
+  r.Register<TriggerSystem::TriggerSource>("TriggerSource");
   r.Register<ShatterSystem>("ShatterSystem");
 }
 

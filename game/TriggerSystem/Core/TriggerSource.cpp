@@ -1,0 +1,155 @@
+#include "TriggerSystem/Core/TriggerSource.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/collider.h"
+
+namespace TriggerSystem {
+
+void TriggerSource::Reflect(eng::TypeBuilder<TriggerSource>& t) {
+  t.Menu("Trigger System/Trigger Source");
+  t.Field("triggerType", &TriggerSource::triggerType);
+  t.Field("useTag", &TriggerSource::useTag);
+  t.Field("targetTag", &TriggerSource::targetTag);
+  t.Field("targetLayers", &TriggerSource::targetLayers);
+  t.Field("triggerOnEnter", &TriggerSource::triggerOnEnter);
+  t.Field("triggerOnExit", &TriggerSource::triggerOnExit);
+  t.Field("triggerOnStay", &TriggerSource::triggerOnStay);
+  t.Field("stayInterval", &TriggerSource::stayInterval);
+  t.Field("triggerAfterSeconds", &TriggerSource::triggerAfterSeconds);
+  t.Field("repeat", &TriggerSource::repeat);
+  t.Field("repeatInterval", &TriggerSource::repeatInterval);
+  t.Field("distanceTarget", &TriggerSource::distanceTarget);
+  t.Field("triggerDistance", &TriggerSource::triggerDistance);
+  t.Field("triggerWhenInside", &TriggerSource::triggerWhenInside);
+  t.Field("triggerOnce", &TriggerSource::triggerOnce);
+  t.Field("autoReset", &TriggerSource::autoReset);
+  t.Field("resetDelay", &TriggerSource::resetDelay);
+  t.Field("targets", &TriggerSource::targets);
+  t.State("hasTriggered", &TriggerSource::hasTriggered_);
+  t.State("timeTimer", &TriggerSource::timeTimer_);
+  t.State("stayTimer", &TriggerSource::stayTimer_);
+  t.State("wasInRange", &TriggerSource::wasInRange_);
+  t.Method("ResetTrigger", &TriggerSource::ResetTrigger);
+  t.Method("ManualTrigger", &TriggerSource::ManualTrigger);
+}
+
+template <class F>
+bool TriggerSource::WalkTargets(F&& visit) {
+  eng::Ref<TriggerSource> self(this);
+  const size_t depth = static_cast<size_t>(walkDepth_++);
+  if (walks_.size() <= depth) walks_.emplace_back();
+  walks_[depth].assign(targets.begin(), targets.end());
+  for (size_t i = 0;; ++i) {
+    if (!self) return false;  // a target freed this source: touch nothing of it
+    const auto& walk = walks_[depth];
+    if (i >= walk.size()) break;
+    if (TriggerableBase* target = walk[i].get()) visit(*target);
+  }
+  walks_[depth].clear();
+  --walkDepth_;
+  return true;
+}
+
+bool TriggerSource::Fire(eng::Object* triggeredBy) {
+  if (triggerOnce && hasTriggered_) return true;
+  hasTriggered_ = true;
+  TriggerEventData data;
+  data.source = &object();
+  data.triggeredBy = triggeredBy;
+  data.triggerPosition = transform().position();
+  if (!WalkTargets([&](TriggerableBase& target) { target.OnTriggered(data); })) return false;
+  if (autoReset) Invoke("ResetTrigger", resetDelay, /*unscaled=*/false);
+  return true;
+}
+
+void TriggerSource::FireTrigger(eng::Object* triggeredBy) { Fire(triggeredBy); }
+
+void TriggerSource::ResetTrigger() {
+  hasTriggered_ = false;
+  timeTimer_ = triggerAfterSeconds;
+  countdownSpent_ = false;
+  WalkTargets([](TriggerableBase& target) { target.OnTriggerReset(); });
+}
+
+void TriggerSource::ManualTrigger() {
+  if (triggerType == TriggerType::Manual) Fire(nullptr);
+}
+
+void TriggerSource::AddTarget(TriggerableBase* target) {
+  if (!target) return;
+  eng::Ref<TriggerableBase> ref(target);
+  if (std::find(targets.begin(), targets.end(), ref) == targets.end()) targets.push_back(ref);
+}
+
+void TriggerSource::RemoveTarget(TriggerableBase* target) {
+  if (!target) return;
+  auto it = std::find(targets.begin(), targets.end(), eng::Ref<TriggerableBase>(target));
+  if (it != targets.end()) targets.erase(it);
+}
+
+void TriggerSource::OnFirstFrame() {
+  if (triggerType == TriggerType::Time && triggerAfterSeconds > 0) timeTimer_ = triggerAfterSeconds;
+}
+
+void TriggerSource::OnFrame() {
+  switch (triggerType) {
+    case TriggerType::Time: CountdownStep(engine().time().deltaTime); break;
+    case TriggerType::Distance: DistanceStep(); break;
+    default: break;
+  }
+}
+
+void TriggerSource::CountdownStep(float dt) {
+  if (triggerOnce && hasTriggered_) return;
+  if (countdownSpent_) return;
+  timeTimer_ -= dt;
+  if (timeTimer_ > 0) return;
+  // Marked before firing, so that a target that resets this source re-arms it.
+  if (!repeat) countdownSpent_ = true;
+  if (!Fire(nullptr)) return;
+  if (repeat) timeTimer_ = repeatInterval;
+}
+
+void TriggerSource::DistanceStep() {
+  eng::Object* watched = distanceTarget.get();
+  if (!watched || (triggerOnce && hasTriggered_)) return;
+  const float distance = glm::distance(transform().position(), watched->transform().position());
+  const bool inside = distance <= triggerDistance;
+  const bool fire = triggerWhenInside ? (inside && !wasInRange_) : (!inside && wasInRange_);
+  if (fire && !Fire(watched)) return;
+  wasInRange_ = inside;
+}
+
+bool TriggerSource::IsValidTarget(const eng::Object& other) const {
+  if (useTag && other.tag() != targetTag) return false;
+  return targetLayers.Contains(other.layer());
+}
+
+void TriggerSource::OnTriggerEnter(eng::Collider& other) {
+  if (triggerType != TriggerType::Collision || !triggerOnEnter) return;
+  if (IsValidTarget(other.object())) Fire(&other.object());
+}
+
+void TriggerSource::OnTriggerExit(eng::Collider& other) {
+  if (triggerType != TriggerType::Collision || !triggerOnExit) return;
+  if (IsValidTarget(other.object())) Fire(&other.object());
+}
+
+void TriggerSource::OnTriggerStay(eng::Collider& other) {
+  if (triggerType != TriggerType::Collision || !triggerOnStay) return;
+  if (!IsValidTarget(other.object())) return;
+  stayTimer_ -= engine().time().fixedDeltaTime;
+  if (stayTimer_ > 0) return;
+  stayTimer_ = stayInterval;
+  Fire(&other.object());
+}
+
+eng::Color TriggerSource::GetTimeColor() const {
+  const float t = triggerAfterSeconds > 0 ? eng::Clamp01(1 - timeTimer_ / triggerAfterSeconds) : 1.f;
+  return {t, 1 - t, 0, 1};
+}
+
+}  // namespace TriggerSystem

@@ -1,0 +1,112 @@
+#pragma once
+// A trap's trigger: notices something in the level and fires its list of targets.
+//
+// One source watches one thing, chosen by triggerType:
+//   Collision  other objects entering, staying in or leaving the trigger collider on the
+//              source's object (the level template supplies the collider and, on one side, a
+//              body, so that the physics world reports the contacts);
+//   Time       a countdown of game seconds from the first frame (and from every reset);
+//   Distance   one watched object coming within (or going beyond) triggerDistance;
+//   Manual     nothing: it fires only when called.
+// Each firing makes one record (source, cause object, the source's world position) and hands it
+// to every target in list order. The walk goes over a copy of the list taken when the firing
+// starts, so targets that add or remove targets of this source while it walks do not disturb
+// it; their change applies from the next firing.
+//
+// With triggerOnce the source fires once and then stays silent (firings, countdown and
+// distance watch held) until ResetTrigger. With autoReset every firing schedules ResetTrigger
+// resetDelay game seconds later.
+//
+// A Time source without repeat fires once per arming: after its countdown has run out it waits
+// for ResetTrigger (which arms it again) instead of firing on every later frame.
+#include <string>
+#include <vector>
+
+#include "TriggerSystem/Core/TriggerableBase.h"
+#include "engine/core/component.h"
+#include "engine/core/field_traits.h"
+#include "engine/core/registry.h"
+
+namespace TriggerSystem {
+
+enum class TriggerType { Collision = 0, Time = 1, Manual = 2, Distance = 3 };
+
+class TriggerSource : public eng::Component {
+ public:
+  static void Reflect(eng::TypeBuilder<TriggerSource>& t);
+
+  // Fires regardless of triggerType; triggeredBy may be null.
+  void FireTrigger(eng::Object* triggeredBy);
+  // Re-arms the source (the countdown starts again from triggerAfterSeconds) and resets every
+  // target, triggered or not.
+  void ResetTrigger();
+  // Fires with no cause object, only when triggerType is Manual.
+  void ManualTrigger();
+  // Appends a target unless the list holds it already (null is ignored).
+  void AddTarget(TriggerableBase* target);
+  // Removes the first occurrence of a target.
+  void RemoveTarget(TriggerableBase* target);
+
+  bool hasTriggered() const { return hasTriggered_; }
+  float timeTimer() const { return timeTimer_; }
+  float stayTimer() const { return stayTimer_; }
+  bool wasInRange() const { return wasInRange_; }
+
+  // ---- designer settings ----
+  TriggerType triggerType = TriggerType::Collision;
+  // Collision
+  bool useTag = true;
+  std::string targetTag = "Player";
+  eng::LayerMask targetLayers = eng::LayerMask::All();
+  bool triggerOnEnter = true;
+  bool triggerOnExit = false;
+  bool triggerOnStay = false;
+  float stayInterval = 0.5f;
+  // Time
+  float triggerAfterSeconds = 1;
+  bool repeat = false;
+  float repeatInterval = 1;
+  // Distance
+  eng::Ref<eng::Object> distanceTarget;
+  float triggerDistance = 5;
+  bool triggerWhenInside = true;
+  // Firing
+  bool triggerOnce = false;
+  bool autoReset = false;
+  float resetDelay = 1;
+  std::vector<eng::Ref<TriggerableBase>> targets;
+
+ protected:
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnTriggerEnter(eng::Collider& other) override;
+  void OnTriggerStay(eng::Collider& other) override;
+  void OnTriggerExit(eng::Collider& other) override;
+
+ private:
+  // Fires; false when a target freed this source meanwhile.
+  bool Fire(eng::Object* triggeredBy);
+  // Calls visit on every live target of a copy of the list; false when this source was freed.
+  template <class F>
+  bool WalkTargets(F&& visit);
+  bool IsValidTarget(const eng::Object& other) const;
+  void CountdownStep(float dt);
+  void DistanceStep();
+  // Editor aid: from green to red as the countdown runs out.
+  eng::Color GetTimeColor() const;
+
+  bool hasTriggered_ = false;
+  float timeTimer_ = 0;
+  float stayTimer_ = 0;
+  bool wasInRange_ = false;
+  bool countdownSpent_ = false;  // a countdown without repeat has fired since the last arming
+  // Copies of the target list, one per firing in progress (firings can nest).
+  std::vector<std::vector<eng::Ref<TriggerableBase>>> walks_;
+  int walkDepth_ = 0;
+};
+
+}  // namespace TriggerSystem
+
+ENG_ENUM(TriggerSystem::TriggerType, {TriggerSystem::TriggerType::Collision, "Collision"},
+         {TriggerSystem::TriggerType::Time, "Time"}, {TriggerSystem::TriggerType::Manual, "Manual"},
+         {TriggerSystem::TriggerType::Distance, "Distance"});
