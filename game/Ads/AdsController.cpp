@@ -10,6 +10,9 @@ void AdsController::Reflect(eng::TypeBuilder<AdsController>& t) {
   t.Field("rewardedController", &AdsController::rewardedController);
   t.Method("ShowBanner", &AdsController::ShowBanner);
   t.Method("HideBanner", &AdsController::HideBanner);
+  // Designers' buttons bind the forms without a callback, with the default reward.
+  t.Method("ShowInterstital", static_cast<void (AdsController::*)()>(&AdsController::ShowInterstital));
+  t.Method("ShowRewarded", static_cast<void (AdsController::*)()>(&AdsController::ShowRewarded));
 }
 
 void AdsController::OnCreate() { Singleton<AdsController>::OnCreate(); }

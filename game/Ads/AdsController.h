@@ -29,9 +29,11 @@ class AdsController : public Singleton<AdsController> {
   // With a banner controller, online or not: its Hide (which also cancels a show still waiting
   // for its banner to load).
   void HideBanner();
-  void ShowInterstital(std::function<void()> onAdClosed = {});
+  void ShowInterstital(std::function<void()> onAdClosed);
+  void ShowInterstital() { ShowInterstital(nullptr); }
   // With a rewarded controller, online or not: its ShowRewardedInterstitialAd.
-  void ShowRewarded(const std::string& dataName = "", int value = 1);
+  void ShowRewarded(const std::string& dataName, int value = 1);
+  void ShowRewarded() { ShowRewarded("", 1); }
 
   eng::Ref<BannerController> bannerController;
   eng::Ref<InterstitalController> interstitalController;

@@ -13,6 +13,7 @@ void InterstitalController::Reflect(eng::TypeBuilder<InterstitalController>& t) 
   t.State("loading", &InterstitalController::loading);
   t.Getter("isAdReady", [](const InterstitalController& c) { return c.isAdReady(); });
   t.Getter("hasPendingCallback", [](const InterstitalController& c) { return c.hasPendingCallback(); });
+  t.Method("Show", static_cast<void (InterstitalController::*)()>(&InterstitalController::Show));
 }
 
 std::string InterstitalController::IOS_ID() const {

@@ -24,7 +24,8 @@ class InterstitalController : public eng::Component {
   // Shows the advertisement, or runs `onAdClosed` at once when none can be shown (and loads one).
   // While an earlier show is still running, `onAdClosed` joins its callback and runs right after
   // it, when that show ends, so neither is lost.
-  void Show(std::function<void()> onAdClosed = {});
+  void Show(std::function<void()> onAdClosed);
+  void Show() { Show(nullptr); }
 
   bool isAdReady() const { return interstitialAd && interstitialAd->CanShow(); }
   bool hasPendingCallback() const { return static_cast<bool>(onAdClosedCallback); }

@@ -162,3 +162,29 @@ TEST(AdsEvents, EachInvokeRaisesItsOwnCallbackOnlyWhenSet) {
 }
 
 }  // namespace
+
+namespace {
+
+class AdsMethodsTest : public ads_test::AdsTest {};
+
+// Designers bind buttons to the facade's methods by name: the forms without a callback.
+TEST_F(AdsMethodsTest, TheFacadesDesignerMethodsForwardWithTheDefaults) {
+  Object& o = engine->CreateObject("AdsController");
+  AdsController* ads = o.AddComponent<AdsController>();
+  ads->interstitalController = o.AddComponent<InterstitalController>();
+  ads->rewardedController = o.AddComponent<RewardedController>();
+  Frames(1, kDt);
+  const TypeInfo* type = Registry::Get().Of<AdsController>();
+  ASSERT_TRUE(type);
+  for (const char* name : {"ShowBanner", "HideBanner", "ShowInterstital", "ShowRewarded"})
+    ASSERT_TRUE(type->FindMethod(name)) << name;
+  type->FindMethod("ShowInterstital")->call(ads, Value{});
+  EXPECT_TRUE(network->fullScreenUp());
+  Run(5);
+  type->FindMethod("ShowRewarded")->call(ads, Value{});
+  EXPECT_EQ(ads->rewardedController->dataName, "");
+  EXPECT_EQ(ads->rewardedController->dataValue, 1);
+  EXPECT_TRUE(network->fullScreenUp());
+}
+
+}  // namespace

@@ -37,3 +37,29 @@ TEST(GameScene, TheFacadeAndItsControllersAreWiredAndWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo scene's buttons are bound to the facade in data; a scripted player presses them.
+TEST(AdsDemoScene, ScriptedPressesShowEachFormat) {
+  testing_support::TempDir dir;
+  const std::string out = (dir.path() / "out.json").string();
+  dir.Write("input.txt",
+            "0.5 click Canvas/ShowBanner\n"
+            "1.5 click Canvas/ShowInterstitial\n"
+            "6 click Canvas/ShowRewarded\n");
+  auto r = testing_support::RunTraproad("--headless --scene ads_demo --seconds 13 --data-dir " + dir.str() +
+                                        "/data --input " + dir.str() + "/input.txt --inspect " + out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("[Error]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[RewardedController] Showing rewarded ad"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Ad not ready"), std::string::npos) << r.err;
+  std::ifstream f(out);
+  const nlohmann::json dump = nlohmann::json::parse(f);
+  const nlohmann::json& objects = dump["scenes"][0]["objects"];
+  EXPECT_EQ((*Component(objects, "BannerController"))["fields"]["adsIsShow"], true);
+  EXPECT_EQ((*Component(objects, "RewardedController"))["fields"]["canTakeReward"], true);
+  EXPECT_EQ((*Component(objects, "InterstitalController"))["fields"]["isAdReady"], true);  // reloaded
+}
+
+}  // namespace
