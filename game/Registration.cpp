@@ -10,6 +10,7 @@
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
 #include "TriggerSystem/Core/TriggerSource.h"
+#include "TriggerSystem/Actions/TransformAction.h"
 #include "Player/ShatterSystem.h"
 #include "engine/ads/ad_network.h"
 #include "engine/ads/ad_widget_presenter.h"
@@ -39,6 +40,7 @@ void RegisterAllTypes() {
   r.Register<LoadingScreen>("LoadingScreen");
   r.Register<RewardedController>("RewardedController");
   r.Register<TriggerSystem::TriggerSource>("TriggerSource");
+  r.Register<TriggerSystem::TransformAction>("TransformAction");
   r.Register<ShatterSystem>("ShatterSystem");
 }
 

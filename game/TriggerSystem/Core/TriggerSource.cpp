@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
+#include "engine/physics2d/physics2d.h"
 
 namespace TriggerSystem {
 
@@ -128,23 +129,44 @@ bool TriggerSource::IsValidTarget(const eng::Object& other) const {
   return targetLayers.Contains(other.layer());
 }
 
-void TriggerSource::OnTriggerEnter(eng::Collider& other) {
-  if (triggerType != TriggerType::Collision || !triggerOnEnter) return;
-  if (IsValidTarget(other.object())) Fire(&other.object());
+void TriggerSource::OnContact(Contact kind, eng::Object& other) {
+  if (triggerType != TriggerType::Collision) return;
+  switch (kind) {
+    case Contact::Enter:
+      if (triggerOnEnter && IsValidTarget(other)) Fire(&other);
+      break;
+    case Contact::Exit:
+      if (triggerOnExit && IsValidTarget(other)) Fire(&other);
+      break;
+    case Contact::Stay:
+      if (!triggerOnStay || !IsValidTarget(other)) return;
+      stayTimer_ -= engine().time().fixedDeltaTime;
+      if (stayTimer_ > 0) return;
+      stayTimer_ = stayInterval;
+      Fire(&other);
+      break;
+  }
 }
 
-void TriggerSource::OnTriggerExit(eng::Collider& other) {
-  if (triggerType != TriggerType::Collision || !triggerOnExit) return;
-  if (IsValidTarget(other.object())) Fire(&other.object());
-}
+void TriggerSource::OnTriggerEnter(eng::Collider& other) { OnContact(Contact::Enter, other.object()); }
+void TriggerSource::OnTriggerStay(eng::Collider& other) { OnContact(Contact::Stay, other.object()); }
+void TriggerSource::OnTriggerExit(eng::Collider& other) { OnContact(Contact::Exit, other.object()); }
+void TriggerSource::OnTriggerEnter2D(eng::Collider2D& other) { OnContact(Contact::Enter, other.object()); }
+void TriggerSource::OnTriggerStay2D(eng::Collider2D& other) { OnContact(Contact::Stay, other.object()); }
+void TriggerSource::OnTriggerExit2D(eng::Collider2D& other) { OnContact(Contact::Exit, other.object()); }
 
-void TriggerSource::OnTriggerStay(eng::Collider& other) {
-  if (triggerType != TriggerType::Collision || !triggerOnStay) return;
-  if (!IsValidTarget(other.object())) return;
-  stayTimer_ -= engine().time().fixedDeltaTime;
-  if (stayTimer_ > 0) return;
-  stayTimer_ = stayInterval;
-  Fire(&other.object());
+void TriggerSource::OnDrawDebug(eng::DebugDraw& draw) {
+  const glm::vec3 at = transform().position();
+  if (triggerType == TriggerType::Distance)
+    draw.WireSphere(at, triggerDistance, triggerWhenInside ? eng::Color{0, 1, 0, 0.3f} : eng::Color{1, 0, 0, 0.3f});
+  const eng::Color cyan{0, 1, 1, 1};
+  for (const auto& ref : targets) {
+    const TriggerableBase* target = ref.get();
+    if (!target) continue;
+    const glm::vec3 to = target->transform().position();
+    draw.Line(at, to, cyan);
+    draw.WireSphere(to, 0.2f, cyan);
+  }
 }
 
 eng::Color TriggerSource::GetTimeColor() const {

@@ -17,6 +17,11 @@
 // distance watch held) until ResetTrigger. With autoReset every firing schedules ResetTrigger
 // resetDelay game seconds later.
 //
+// Contact reports of the 2D physics world are handled exactly like the 3D ones.
+//
+// On the debug overlay a Distance source shows its sphere (green when it fires on entering,
+// red when on leaving), and every source a cyan line and a small sphere to each target.
+//
 // A Time source without repeat fires once per arming: after its countdown has run out it waits
 // for ResetTrigger (which arms it again) instead of firing on every later frame.
 #include <string>
@@ -26,12 +31,13 @@
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/registry.h"
+#include "engine/render/debug_draw.h"
 
 namespace TriggerSystem {
 
 enum class TriggerType { Collision = 0, Time = 1, Manual = 2, Distance = 3 };
 
-class TriggerSource : public eng::Component {
+class TriggerSource : public eng::Component, public eng::DebugDrawable {
  public:
   static void Reflect(eng::TypeBuilder<TriggerSource>& t);
 
@@ -51,6 +57,8 @@ class TriggerSource : public eng::Component {
   float timeTimer() const { return timeTimer_; }
   float stayTimer() const { return stayTimer_; }
   bool wasInRange() const { return wasInRange_; }
+
+  void OnDrawDebug(eng::DebugDraw& draw) override;
 
   // ---- designer settings ----
   TriggerType triggerType = TriggerType::Collision;
@@ -82,6 +90,9 @@ class TriggerSource : public eng::Component {
   void OnTriggerEnter(eng::Collider& other) override;
   void OnTriggerStay(eng::Collider& other) override;
   void OnTriggerExit(eng::Collider& other) override;
+  void OnTriggerEnter2D(eng::Collider2D& other) override;
+  void OnTriggerStay2D(eng::Collider2D& other) override;
+  void OnTriggerExit2D(eng::Collider2D& other) override;
 
  private:
   // Fires; false when a target freed this source meanwhile.
@@ -90,6 +101,8 @@ class TriggerSource : public eng::Component {
   template <class F>
   bool WalkTargets(F&& visit);
   bool IsValidTarget(const eng::Object& other) const;
+  enum class Contact { Enter, Stay, Exit };
+  void OnContact(Contact kind, eng::Object& other);
   void CountdownStep(float dt);
   void DistanceStep();
   // Editor aid: from green to red as the countdown runs out.

@@ -7,6 +7,8 @@
 #include "engine/core/engine.h"
 #include "engine/data/loader.h"
 #include "engine/physics/collider.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/render/debug_draw.h"
 
 namespace trigger_test {
 namespace {
@@ -220,6 +222,54 @@ TEST_F(SourceTest, EnterExitAndStayReports) {
   EXPECT_EQ(tally.executed, 5);
 }
 
+TEST_F(SourceTest, TwoDimensionalReportsCountLikeTheOthers) {
+  Tally tally;
+  TriggerSource& s = MakeSource(TriggerType::Collision, tally);
+  s.triggerOnExit = true;
+  eng::Object& player = engine->CreateObject("Player");
+  player.SetTag("Player");
+  eng::Object& rock = engine->CreateObject("Rock");
+  auto& cp = *player.AddComponent<eng::CircleCollider2D>();
+  auto& cr = *rock.AddComponent<eng::BoxCollider2D>();
+  eng::Component& hooks = s;
+  hooks.OnTriggerEnter2D(cr);
+  hooks.OnTriggerEnter2D(cp);
+  hooks.OnTriggerExit2D(cp);
+  ASSERT_EQ(tally.executed, 2);
+  EXPECT_EQ(tally.records[0].triggeredBy.get(), &player);
+}
+
+TEST_F(SourceTest, OverlayShowsTheWatchedSphereAndTheTargets) {
+  Tally tally;
+  TriggerSource& s = MakeSource(TriggerType::Distance, tally);
+  s.transform().SetPosition({0, 1, 0});
+  s.targets[0]->transform().SetPosition({4, 1, 0});
+  s.targets.emplace_back();  // an empty entry draws nothing
+  for (bool inside : {true, false}) {
+    s.triggerWhenInside = inside;
+    eng::DebugDraw draw;
+    s.OnDrawDebug(draw);
+    const eng::Color sphere = inside ? eng::Color{0, 1, 0, 0.3f} : eng::Color{1, 0, 0, 0.3f};
+    int sphereLines = 0, cyanLines = 0;
+    bool link = false;
+    const auto& v = draw.lines();
+    for (size_t i = 0; i + 1 < v.size(); i += 2) {
+      sphereLines += v[i].color == sphere;
+      if (v[i].color == eng::Color{0, 1, 1, 1}) {
+        ++cyanLines;
+        link = link || (v[i].position == glm::vec3(0, 1, 0) && v[i + 1].position == glm::vec3(4, 1, 0));
+      }
+    }
+    EXPECT_GT(sphereLines, 0);
+    EXPECT_TRUE(link);
+    EXPECT_GT(cyanLines, 1);  // the link and the small sphere at the target
+  }
+  s.triggerType = TriggerType::Manual;
+  eng::DebugDraw draw;
+  s.OnDrawDebug(draw);
+  for (auto& vertex : draw.lines()) EXPECT_EQ(vertex.color, (eng::Color{0, 1, 1, 1}));
+}
+
 TEST_F(SourceTest, OnceAndAutoReset) {
   Tally tally;
   TriggerSource& s = MakeSource(TriggerType::Manual, tally);
@@ -318,7 +368,9 @@ TEST_F(SourceTest, TargetThatIsNotATriggerTargetIsAValidationErrorNamingIt) {
   testing_support::TempDir root;
   root.Write("levels/trap.json", R"({"name": "Trap", "children": [
     {"id": 1, "name": "Zone", "components": [{"type": "TriggerSource", "targets": [3, 2]}]},
-    {"id": 2, "name": "Floor", "components": [{"type": "BoxCollider", "id": 3}]}]})");
+    {"id": 2, "name": "Floor", "components": [{"type": "BoxCollider", "id": 3}]},
+    {"id": 4, "name": "Mover", "components": [{"type": "TransformAction", "id": 5}]},
+    {"id": 6, "name": "Zone2", "components": [{"type": "TriggerSource", "targets": [4, 5, null]}]}]})");
   auto errors = eng::ValidateAssets(root.str());
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("levels/trap.json"), std::string::npos) << errors[0];
