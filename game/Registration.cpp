@@ -9,6 +9,7 @@
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
+#include "Obstacles/WinGateTrigger.h"
 #include "TriggerSystem/Core/TriggerSource.h"
 #include "TriggerSystem/Actions/TransformAction.h"
 #include "Player/ShatterSystem.h"
@@ -38,6 +39,8 @@ void RegisterAllTypes() {
   r.Register<IOSATT>("IOSATT");
   r.Register<InterstitalController>("InterstitalController");
   r.Register<LoadingScreen>("LoadingScreen");
+  r.Register<WinGate>("WinGate");
+  r.Register<WinGateTrigger>("WinGateTrigger");
   r.Register<RewardedController>("RewardedController");
   r.Register<TriggerSystem::TriggerSource>("TriggerSource");
   r.Register<TriggerSystem::TransformAction>("TransformAction");
