@@ -6,7 +6,7 @@
 // Scene entry:
 //   {"type": "Environment", "skyTop": "#3F8EE0", "skyHorizon": "#CFE8F7", "skyBottom": "#E8E2D0",
 //    "ambientSky": "#B8D4F0", "ambientGround": "#8A8070", "ambientIntensity": 1,
-//    "fog": true, "fogColor": "#CFE8F7", "fogStart": 30, "fogEnd": 120}
+//    "fog": true, "fogColor": "#CFE8F7", "fogStart": 25, "fogEnd": 120}
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "engine/render/live_list.h"
@@ -22,8 +22,8 @@ struct EnvironmentSettings {
   float ambientIntensity = 1;
   bool fog = true;
   Color fogColor{0.81f, 0.91f, 0.97f, 1};
-  float fogStart = 35;
-  float fogEnd = 140;
+  float fogStart = 25;
+  float fogEnd = 120;
 };
 
 class Environment : public Component {

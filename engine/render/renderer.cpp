@@ -190,7 +190,9 @@ struct Renderer::Gpu {
     Instance inst;
   };
 
-  Program lit, depth, sky, color, ui;
+  Program lit, depth, sky, color, ui, smooth;
+  bool software = false;
+  bool smoothEdges = false;
   GLuint whiteTexture = 0;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
@@ -204,6 +206,7 @@ struct Renderer::Gpu {
   int width = 0, height = 0, samples = 0;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
   GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+  GLuint postFbo = 0, postColor = 0, postDepth = 0;  // the smoothed image (with smoothEdges)
 
   int shadowSize = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -235,7 +238,7 @@ struct Renderer::Gpu {
     FreeTargets();
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
-    for (Program* p : {&lit, &depth, &sky, &color, &ui})
+    for (Program* p : {&lit, &depth, &sky, &color, &ui, &smooth})
       if (p->id) glDeleteProgram(p->id);
   }
 
@@ -247,21 +250,29 @@ struct Renderer::Gpu {
   }
 
   void FreeTargets() {
-    GLuint fbos[] = {msFbo, resolveFbo};
-    glDeleteFramebuffers(2, fbos);
-    GLuint rbs[] = {msColor, msDepth, resolveDepth};
-    glDeleteRenderbuffers(3, rbs);
-    glDeleteTextures(1, &resolveColor);
-    msFbo = msColor = msDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    GLuint fbos[] = {msFbo, resolveFbo, postFbo};
+    glDeleteFramebuffers(3, fbos);
+    GLuint rbs[] = {msColor, msDepth, resolveDepth, postDepth};
+    glDeleteRenderbuffers(4, rbs);
+    GLuint tex[] = {resolveColor, postColor};
+    glDeleteTextures(2, tex);
+    msFbo = msColor = msDepth = resolveFbo = resolveColor = resolveDepth = postFbo = postColor = postDepth = 0;
   }
 
-  bool Init(int msaa, int shadowMapSize, std::string& error) {
+  bool Init(const RendererSettings& settings, std::string& error) {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software", "swrast"})
+      if (renderer.find(soft) != std::string::npos) software = true;
+    int msaa = settings.msaaSamples >= 0 ? settings.msaaSamples : (software ? 0 : 4);
+    int shadowMapSize = settings.shadowMapSize >= 0 ? settings.shadowMapSize : (software ? 1024 : 2048);
     std::string log;
     bool ok = lit.Build(shaders::kLitVertex, shaders::kLitFragment, log) &&
               depth.Build(shaders::kDepthVertex, shaders::kDepthFragment, log) &&
               sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, log) &&
               color.Build(shaders::kColorVertex, shaders::kColorFragment, log) &&
-              ui.Build(shaders::kUiVertex, shaders::kUiFragment, log);
+              ui.Build(shaders::kUiVertex, shaders::kUiFragment, log) &&
+              smooth.Build(shaders::kSkyVertex, shaders::kSmoothFragment, log);
     if (!ok) {
       error = "shader build failed: " + log;
       return false;
@@ -270,6 +281,7 @@ struct Renderer::Gpu {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::clamp(msaa, 0, std::max(0, static_cast<int>(maxSamples)));
     if (samples == 1) samples = 0;
+    smoothEdges = settings.smoothEdges >= 0 ? settings.smoothEdges > 0 : samples == 0;
 
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
@@ -346,6 +358,21 @@ struct Renderer::Gpu {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolveDepth);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (smoothEdges) {
+      glGenFramebuffers(1, &postFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, postFbo);
+      glGenTextures(1, &postColor);
+      glBindTexture(GL_TEXTURE_2D, postColor);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, postColor, 0);
+      glGenRenderbuffers(1, &postDepth);
+      glBindRenderbuffer(GL_RENDERBUFFER, postDepth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, postDepth);
+      ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     if (samples > 1) {
       glGenFramebuffers(1, &msFbo);
       glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
@@ -370,6 +397,8 @@ struct Renderer::Gpu {
     return ok;
   }
   GLuint sceneFbo() const { return msFbo ? msFbo : resolveFbo; }
+  // Where the finished frame ends up (overlays are drawn here, screenshots read from here).
+  GLuint finalFbo() const { return postFbo ? postFbo : resolveFbo; }
 
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
     if (!mesh || mesh->triangles.empty()) return nullptr;
@@ -534,7 +563,7 @@ std::unique_ptr<Renderer> Renderer::Create(Engine& engine, const RendererSetting
   if (window) {
     auto r = std::unique_ptr<Renderer>(new Renderer(engine, std::move(window)));
     r->gpu_ = std::make_unique<Gpu>();
-    if (r->gpu_->Init(settings.msaaSamples, settings.shadowMapSize, why)) return r;
+    if (r->gpu_->Init(settings, why)) return r;
   }
   Log::Error("Renderer: " + why);
   if (error) *error = why;
@@ -571,7 +600,7 @@ bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
   width = g.width;
   height = g.height;
   std::vector<uint8_t> raw(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.resolveFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -608,7 +637,9 @@ void Renderer::Render() {
   // ---- what to draw ----
   g.cameras.clear();
   for (Camera* c : LiveList<Camera>::All()) g.cameras.push_back(c);
-  std::stable_sort(g.cameras.begin(), g.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // By depth, equal depths in list order (an insertion sort: few cameras, and no allocation).
+  for (size_t i = 1; i < g.cameras.size(); ++i)
+    for (size_t j = i; j > 0 && g.cameras[j]->depth < g.cameras[j - 1]->depth; --j) std::swap(g.cameras[j], g.cameras[j - 1]);
   Light* sun = nullptr;
   for (Light* l : LiveList<Light>::All())
     if (!sun || l->intensity > sun->intensity) sun = l;
@@ -872,6 +903,27 @@ void Renderer::Render() {
   for (uint8_t s : seen)
     if (!s) ++stats_.renderersCulled;
 
+  // ---- the 3D image is done: resolve the samples, smooth the edges ----
+  if (g.msFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  if (g.postFbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, g.postFbo);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(g.smooth.id);
+    g.smooth.Set("uTex", 0);
+    g.smooth.Set("uTexel", glm::vec2(1.f / static_cast<float>(size.x), 1.f / static_cast<float>(size.y)));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.resolveColor);
+    glBindVertexArray(g.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, g.finalFbo());
+
   // ---- debug drawing, over everything in the first camera's view ----
   if (overlay_) {
     CollectDebugDrawing(engine_, debug_);
@@ -959,12 +1011,7 @@ void Renderer::Render() {
     glDisable(GL_BLEND);
   }
 
-  // ---- finish: resolve, screenshots, present ----
-  if (g.msFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo);
-    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
+  // ---- finish: screenshots, present ----
   const double t = engine_.time().unscaledTime + 1e-6;
   if (std::any_of(shots_.begin(), shots_.end(), [&](const Shot& s) { return s.time <= t; })) {
     std::vector<uint8_t> rgba;
@@ -980,7 +1027,7 @@ void Renderer::Render() {
       it = shots_.erase(it);
     }
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.resolveFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

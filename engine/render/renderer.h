@@ -29,8 +29,12 @@ class UiTextureStore;
 
 struct RendererSettings {
   WindowSettings window;
-  int msaaSamples = 4;       // 0 or 1: no multisampling
-  int shadowMapSize = 2048;  // pixels per side; 0 turns shadows off
+  // Negative values choose by the GPU: on graphics hardware 4x multisampling and a 2048 pixel
+  // shadow map; on a software rasteriser (where multisampling costs more than the whole rest of
+  // the frame) no multisampling, edge smoothing instead, and a 1024 pixel shadow map.
+  int msaaSamples = -1;    // 0 or 1: no multisampling
+  int shadowMapSize = -1;  // pixels per side; 0 turns shadows off
+  int smoothEdges = -1;    // a post pass that softens jagged edges: 1 on, 0 off
 };
 
 struct RenderStats {

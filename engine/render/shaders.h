@@ -1,11 +1,13 @@
 #pragma once
 // GLSL 3.30 sources of the renderer's programs. Colours arrive as authored (sRGB); lighting is
-// done in linear space and written back as sRGB.
+// done in (approximately) linear space and written back as sRGB. Gamma 2 stands in for the sRGB
+// curve: it looks the same to the eye and costs a multiply and a square root, which matters on
+// software rasterisers.
 namespace eng::shaders {
 
 inline constexpr const char* kCommon = R"(
-vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
-vec3 ToSrgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+vec3 ToLinear(vec3 c) { c = max(c, vec3(0.0)); return c * c; }
+vec3 ToSrgb(vec3 c) { return sqrt(max(c, vec3(0.0))); }
 )";
 
 // Meshes, instanced: per instance a model matrix, a colour and emission + glossiness.
@@ -69,11 +71,13 @@ float ShadowAt(vec3 n) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - clamp(abs(dot(n, uLightDir)), 0.0, 1.0);
   float bias = 0.0006 + 0.0025 * slope;
-  float s = 0.0;
-  for (int x = -1; x <= 1; ++x)
-    for (int y = -1; y <= 1; ++y)
-      s += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadow2.y, p.z - bias));
-  return s / 9.0;
+  // Four filtered taps half a texel apart: a soft 3 x 3 texel footprint.
+  vec2 o = vec2(0.5 * uShadow2.y);
+  float s = texture(uShadow, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias)) +
+            texture(uShadow, vec3(p.xy + vec2(o.x, -o.y), p.z - bias)) +
+            texture(uShadow, vec3(p.xy + vec2(-o.x, o.y), p.z - bias)) +
+            texture(uShadow, vec3(p.xy + vec2(o.x, o.y), p.z - bias));
+  return s * 0.25;
 }
 
 void main() {
@@ -183,6 +187,38 @@ void main() {
     if (a <= 0.002) discard;
   }
   oColor = vec4(vColor.rgb, a);
+}
+)";
+
+// Edge smoothing over the finished 3D image (used where multisampling is too dear): blends
+// along the local luminance edge direction, and only where the contrast is high.
+inline constexpr const char* kSmoothFragment = R"(
+out vec4 oColor;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec2 uv = gl_FragCoord.xy * uTexel;
+  vec3 m = texture(uTex, uv).rgb;
+  float lnw = Luma(textureOffset(uTex, uv, ivec2(-1, 1)).rgb);
+  float lne = Luma(textureOffset(uTex, uv, ivec2(1, 1)).rgb);
+  float lsw = Luma(textureOffset(uTex, uv, ivec2(-1, -1)).rgb);
+  float lse = Luma(textureOffset(uTex, uv, ivec2(1, -1)).rgb);
+  float lm = Luma(m);
+  float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+  float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+  if (hi - lo < max(0.04, hi * 0.125)) {
+    oColor = vec4(m, 1.0);
+    return;
+  }
+  vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+  float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+  vec3 a = 0.5 * (texture(uTex, uv - dir / 6.0).rgb + texture(uTex, uv + dir / 6.0).rgb);
+  vec3 b = 0.5 * a + 0.25 * (texture(uTex, uv - dir * 0.5).rgb + texture(uTex, uv + dir * 0.5).rgb);
+  float lb = Luma(b);
+  oColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
 }
 )";
 

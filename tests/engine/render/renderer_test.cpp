@@ -30,6 +30,7 @@ class RendererTest : public testing_support::EngineTest {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     RendererSettings s;
     s.msaaSamples = 0;  // exact pixel colours
+    s.smoothEdges = 0;
     auto r = Renderer::Create(*engine, s);
     if (!r) GTEST_SKIP() << "no OpenGL 3.3 context here";
     renderer = &engine->AddModule(std::move(r));
