@@ -91,6 +91,8 @@ struct WorldImpl {
   struct Event;
   void DeliverSide(const Event& e, bool sideA);
   glm::vec3 BodyVelocity(Rigidbody* b) const;
+  // Whether reports for this collider can reach a component other than physics ones.
+  static bool Listens(Collider& c);
 
   // ---- queries ----
   bool Accept(const Collider* c, const QueryFilter& f) const;
@@ -123,12 +125,16 @@ struct WorldImpl {
   };
   struct PointGroup {
     Pair pair;
+    Collider* a = nullptr;  // pair.a and pair.b, as raw pointers while gathering
+    Collider* b = nullptr;
     uint32_t first = 0, count = 0;  // in rawPoints
+    bool operator<(const PointGroup& o) const { return pair < o.pair || (!(o.pair < pair) && first < o.first); }
   };
   enum class Kind : uint8_t { Enter, Stay, Exit };
   struct Event {
     Kind kind;
     bool trigger;
+    bool toA = true, toB = true;  // sides with components that may want the report
     Ref<Collider> a, b;  // a entered the world first
     Ref<Rigidbody> bodyA, bodyB;
     glm::vec3 velocityA{0}, velocityB{0};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/log.h"
 #include "engine/data/format.h"
@@ -518,6 +519,37 @@ glm::vec3 WorldImpl::BodyVelocity(Rigidbody* b) const {
   return ToGlm(b->isKinematic_ ? b->proxy_->rigid()->getLinearVelocity() : b->proxy_->preVelocity);
 }
 
+namespace {
+
+// A signature of an object's component types, in order.
+uint64_t TypeSignature(const Object& o) {
+  uint64_t h = 1469598103934665603ull ^ o.components().size();
+  for (auto& c : o.components()) {
+    h ^= reinterpret_cast<uintptr_t>(&typeid(*c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool OtherThanPhysics(const Object& o, uint64_t& cachedTypes, bool& cached) {
+  const uint64_t types = TypeSignature(o);
+  if (types != cachedTypes) {
+    cachedTypes = types;
+    cached = false;
+    for (auto& c : o.components())
+      if (!dynamic_cast<const Collider*>(c.get()) && !dynamic_cast<const Rigidbody*>(c.get())) cached = true;
+  }
+  return cached;
+}
+
+}  // namespace
+
+bool WorldImpl::Listens(Collider& c) {
+  if (OtherThanPhysics(c.object(), c.listenerTypes_, c.hasListeners_)) return true;
+  Rigidbody* b = c.attached_;
+  return b && &b->object() != &c.object() && OtherThanPhysics(b->object(), b->listenerTypes_, b->hasListeners_);
+}
+
 void WorldImpl::GatherContacts() {
   groups.clear();
   rawPoints.clear();
@@ -533,6 +565,7 @@ void WorldImpl::GatherContacts() {
     int open = -1;
     Collider* openA = nullptr;
     Collider* openB = nullptr;
+    bool keepPoints = false;
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kTouchDistance) continue;
@@ -542,19 +575,20 @@ void WorldImpl::GatherContacts() {
       if (open < 0 || ca != openA || cb != openB) {
         PointGroup g;
         const bool aFirst = ca->serial_ < cb->serial_;
-        g.pair.lo = aFirst ? ca->serial_ : cb->serial_;
-        g.pair.hi = aFirst ? cb->serial_ : ca->serial_;
-        g.pair.a = aFirst ? ca : cb;
-        g.pair.b = aFirst ? cb : ca;
+        g.a = aFirst ? ca : cb;
+        g.b = aFirst ? cb : ca;
+        g.pair.lo = g.a->serial_;
+        g.pair.hi = g.b->serial_;
         g.pair.trigger = trigger;
         g.first = uint32_t(rawPoints.size());
         groups.push_back(g);
         open = int(groups.size()) - 1;
         openA = ca;
         openB = cb;
-        if (trigger) continue;
+        // Contact points are only kept for collisions that someone may hear about.
+        keepPoints = !trigger && (Listens(*ca) || Listens(*cb));
       }
-      if (trigger) continue;
+      if (!keepPoints) continue;
       // Bullet's normal points from body1 toward body0; store it as seen by the pair's first side.
       glm::vec3 n0 = ToGlm(pt.m_normalWorldOnB);
       ContactPoint cp;
@@ -565,29 +599,27 @@ void WorldImpl::GatherContacts() {
       ++groups[size_t(open)].count;
     }
   }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const PointGroup& x, const PointGroup& y) { return x.pair < y.pair; });
+  std::sort(groups.begin(), groups.end());
 
   events.clear();
   points.clear();
   current.clear();
-  auto makeEvent = [&](Kind kind, const Pair& pair) {
+  auto makeEvent = [&](Kind kind, const Pair& pair, Collider* a, Collider* b) {
     Event e;
     e.kind = kind;
     e.trigger = pair.trigger;
     e.a = pair.a;
     e.b = pair.b;
+    Rigidbody* ba = a ? a->attached_ : nullptr;
+    Rigidbody* bb = b ? b->attached_ : nullptr;
+    e.bodyA = ba;
+    e.bodyB = bb;
     if (kind != Kind::Exit) {
-      Rigidbody* ba = pair.a.get()->attached_;
-      Rigidbody* bb = pair.b.get()->attached_;
-      e.bodyA = ba;
-      e.bodyB = bb;
       e.velocityA = BodyVelocity(ba);
       e.velocityB = BodyVelocity(bb);
-    } else {
-      if (Collider* a = pair.a.get()) e.bodyA = a->attached_;
-      if (Collider* b = pair.b.get()) e.bodyB = b->attached_;
     }
+    e.toA = a && Listens(*a);
+    e.toB = b && Listens(*b);
     e.first = uint32_t(points.size());
     return e;
   };
@@ -595,19 +627,30 @@ void WorldImpl::GatherContacts() {
   while (gi < groups.size() || pi < previous.size()) {
     const bool haveGroup = gi < groups.size();
     if (haveGroup && (pi >= previous.size() || !(previous[pi] < groups[gi].pair))) {
-      const Pair& pair = groups[gi].pair;
-      const bool stay = pi < previous.size() && !(pair < previous[pi]);
-      Event e = makeEvent(stay ? Kind::Stay : Kind::Enter, pair);
+      PointGroup& g = groups[gi];
+      const bool stay = pi < previous.size() && !(g.pair < previous[pi]);
+      Pair pair = stay ? previous[pi] : g.pair;
+      if (!stay) {
+        pair.a = g.a;
+        pair.b = g.b;
+      }
+      current.push_back(pair);
+      Event e = makeEvent(stay ? Kind::Stay : Kind::Enter, pair, g.a, g.b);
       size_t gj = gi;
-      for (; gj < groups.size() && !(pair < groups[gj].pair); ++gj)
+      for (; gj < groups.size() && !(g.pair < groups[gj].pair); ++gj)
         for (uint32_t k = 0; k < groups[gj].count; ++k) points.push_back(rawPoints[groups[gj].first + k]);
       e.count = uint32_t(points.size()) - e.first;
-      events.push_back(e);
-      current.push_back(pair);
+      if (e.toA || e.toB) events.push_back(e);
       gi = gj;
       if (stay) ++pi;
     } else {
-      events.push_back(makeEvent(Kind::Exit, previous[pi]));
+      const Pair& pair = previous[pi];
+      Collider* a = pair.a.get();
+      Collider* b = pair.b.get();
+      if (a && b) {
+        Event e = makeEvent(Kind::Exit, pair, a, b);
+        if (e.toA || e.toB) events.push_back(e);
+      }
       ++pi;
     }
   }
@@ -616,8 +659,8 @@ void WorldImpl::GatherContacts() {
 
 void WorldImpl::Deliver() {
   for (size_t i = 0; i < events.size(); ++i) {
-    DeliverSide(events[i], true);
-    DeliverSide(events[i], false);
+    if (events[i].toA) DeliverSide(events[i], true);
+    if (events[i].toB) DeliverSide(events[i], false);
   }
 }
 
@@ -733,10 +776,12 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   btVector3 point{0, 0, 0}, normal{0, 0, 0};
 };
 
-// Touching contacts of a query object against the world.
+// Touching contacts of a query object against the world: the deepest one, and every collider
+// touched when `found` is given (the caller's vector, so that no query allocates once warm).
 struct TouchCallback : btCollisionWorld::ContactResultCallback {
-  TouchCallback(const WorldImpl& w, const QueryFilter& f, const btCollisionObject* query)
-      : w(w), f(f), query(query) {}
+  TouchCallback(const WorldImpl& w, const QueryFilter& f, const btCollisionObject* query,
+                std::vector<Collider*>* found = nullptr)
+      : w(w), f(f), query(query), found(found) {}
   bool needsCollision(btBroadphaseProxy* bp) const override { return ProxyWanted(bp, f); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -746,7 +791,7 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
     const Proxy* p = ProxyOf(otherWrap->getCollisionObject());
     Collider* c = p ? p->ColliderAt(queryFirst ? index1 : index0) : nullptr;
     if (!w.Accept(c, f)) return 0;
-    if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+    if (found && std::find(found->begin(), found->end(), c) == found->end()) found->push_back(c);
     if (cp.getDistance() < deepest) {
       deepest = cp.getDistance();
       best = c;
@@ -759,7 +804,7 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
   const WorldImpl& w;
   const QueryFilter& f;
   const btCollisionObject* query;
-  std::vector<Collider*> found;
+  std::vector<Collider*>* found;
   Collider* best = nullptr;
   btScalar deepest = BT_LARGE_FLOAT;
   btVector3 normal{0, 1, 0}, point{0, 0, 0};
@@ -798,9 +843,8 @@ int WorldImpl::Overlap(btCollisionShape& shape, const btTransform& pose, std::ve
   btCollisionObject q;
   q.setCollisionShape(&shape);
   q.setWorldTransform(pose);
-  TouchCallback cb(*this, f, &q);
+  TouchCallback cb(*this, f, &q, &out);
   world.contactTest(&q, cb);
-  out.swap(cb.found);
   SortBySerial(out);
   return int(out.size());
 }
