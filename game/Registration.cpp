@@ -9,6 +9,7 @@
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
+#include "Tools/AreaPropSpawner.h"
 #include "Obstacles/WinGateTrigger.h"
 #include "TriggerSystem/Core/TriggerSource.h"
 #include "TriggerSystem/Actions/TransformAction.h"
@@ -41,6 +42,7 @@ void RegisterAllTypes() {
   r.Register<LoadingScreen>("LoadingScreen");
   r.Register<WinGate>("WinGate");
   r.Register<WinGateTrigger>("WinGateTrigger");
+  r.Register<AreaPropSpawner>("AreaPropSpawner");
   r.Register<RewardedController>("RewardedController");
   r.Register<TriggerSystem::TriggerSource>("TriggerSource");
   r.Register<TriggerSystem::TransformAction>("TransformAction");
