@@ -1,13 +1,16 @@
 #include "engine/ads/ad_widget_presenter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "engine/data/format.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_text.h"
 
 namespace eng {
 
@@ -20,6 +23,8 @@ const Color kRewardedAccent{0.22f, 0.70f, 0.35f, 1};
 const Color kCountdownTrack{0.80f, 0.80f, 0.78f, 1};
 const Color kClose{0.15f, 0.15f, 0.17f, 1};
 const Color kBanner{0.12f, 0.45f, 0.85f, 1};
+const Color kInk{0.13f, 0.13f, 0.15f, 1};
+const Color kWhite{1, 1, 1, 1};
 
 UiRect& Rect(Object& o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 position,
              glm::vec2 size) {
@@ -36,6 +41,15 @@ UiImage& Image(Object& o, Color color) {
   UiImage* image = o.AddComponent<UiImage>();
   image->color = color;
   return *image;
+}
+
+UiText& Text(Object& o, std::string text, float size, Color color) {
+  UiText* label = o.AddComponent<UiText>();
+  label->text = std::move(text);
+  label->fontSize = size;
+  label->color = color;
+  label->alignment = UiTextAlign::Center;
+  return *label;
 }
 
 }  // namespace
@@ -74,6 +88,15 @@ void WidgetAdPresenter::Build() {
   header_ = &header;
   Rect(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96});
   headerImage_ = &Image(header, kInterstitialAccent);
+  Object& headerLabel = Child(header, "Label");
+  Rect(headerLabel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  Text(headerLabel, "Test Ad", 44, kWhite);
+  Object& body = Child(card, "Body");
+  Rect(body, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 40}, {-64, 120});
+  bodyText_ = &Text(body, "", 30, kInk);
+  Object& unit = Child(card, "Unit");
+  Rect(unit, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -50}, {-48, 40});
+  unitText_ = &Text(unit, "", 18, kInk);
   Object& track = Child(card, "Countdown");
   countdown_ = &track;
   Rect(track, {0, 0}, {1, 0}, {0.5f, 0}, {0, 32}, {-64, 18});
@@ -84,14 +107,17 @@ void WidgetAdPresenter::Build() {
   barImage.fill = UiFill::LeftToRight;
   barImage.fillAmount = 0;
   countdownBar_ = &barImage;
+  Object& countdownLabel = Child(track, "Label");
+  Rect(countdownLabel, {0, 1}, {1, 1}, {0.5f, 0}, {0, 8}, {0, 40});
+  countdownText_ = &Text(countdownLabel, "", 26, kInk);
 
   Object& close = Child(full, "Close");
   close_ = &close;
   Rect(close, {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {72, 72});
   Image(close, kClose);
-  Object& mark = Child(close, "Mark");
-  Rect(mark, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {36, 8});
-  Image(mark, kCard).hitTarget = false;
+  Object& mark = Child(close, "Label");
+  Rect(mark, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  Text(mark, "X", 40, kWhite);
   UiButton* button = close.AddComponent<UiButton>();
   button->onClick.AddListener([this] { PressClose(); });
   closeButton_ = button;
@@ -106,6 +132,11 @@ void WidgetAdPresenter::OpenFullScreen(const FullScreenAdView& view) {
   if (UiImage* h = headerImage_.get()) h->color = rewarded ? kRewardedAccent : kInterstitialAccent;
   if (Object* c = countdown_.get()) c->SetActive(rewarded);
   if (UiImage* bar = countdownBar_.get()) bar->fillAmount = 0;
+  if (UiText* body = bodyText_.get())
+    body->SetText(rewarded ? "Rewarded test advertisement" : "Interstitial test advertisement");
+  if (UiText* unit = unitText_.get()) unit->SetText(view.unitId);
+  shownSeconds_ = -1;
+  ShowCountdown();
   if (Object* c = close_.get()) c->SetActive(view.closeLockSeconds <= 0);
   if (Object* f = fullScreen_.get()) {
     f->SetActive(true);
@@ -131,11 +162,22 @@ float WidgetAdPresenter::countdownProgress() const {
   return static_cast<float>(std::clamp(elapsed_ / view_.countdownSeconds, 0.0, 1.0));
 }
 
+void WidgetAdPresenter::ShowCountdown() {
+  UiText* label = countdownText_.get();
+  if (!label || view_.format != AdFormat::Rewarded) return;
+  const double left = std::max(0.0, view_.countdownSeconds - elapsed_);
+  const int seconds = static_cast<int>(std::ceil(left - 1e-6));
+  if (seconds == shownSeconds_) return;  // the text changes once a second
+  shownSeconds_ = seconds;
+  label->SetText(seconds > 0 ? Format("Reward in {0} s", seconds) : std::string("Reward earned"));
+}
+
 void WidgetAdPresenter::Advance(float realDelta) {
   if (!open_) return;
   elapsed_ += realDelta;
   if (view_.format == AdFormat::Rewarded) {
     if (UiImage* bar = countdownBar_.get()) bar->fillAmount = countdownProgress();
+    ShowCountdown();
     if (!rewardReported_ && elapsed_ + 1e-6 >= view_.countdownSeconds) {
       rewardReported_ = true;
       ReportRewardEarned(view_.id);
@@ -156,6 +198,9 @@ void WidgetAdPresenter::UpdateBanner(const BannerSlot& banner) {
     Rect(strip, {0.5f, y}, {0.5f, y}, {0.5f, y}, {0, 0},
          {static_cast<float>(banner.size.width), static_cast<float>(banner.size.height)});
     Image(strip, kBanner);
+    Object& label = Child(strip, "Label");
+    Rect(label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Text(label, "Test Ad", 24, kWhite);
     if (Object* f = fullScreen_.get()) f->transform().SetSiblingIndex(overlay->transform().childCount() - 1);
     slot = &strip;
   }

@@ -7,10 +7,11 @@
 //
 // The widgets live under one canvas, "AdOverlay", drawn above every other (sortOrder 32000) and
 // kept across scene loads:
-//   AdOverlay/Banner_<id>                          a banner strip
-//   AdOverlay/FullScreen                           active while a full-screen advertisement is up
-//   AdOverlay/FullScreen/Card[/Header|/Countdown]  the advertisement
-//   AdOverlay/FullScreen/Close                     the close button (a UiButton)
+//   AdOverlay/Banner_<id>                 a banner strip, labelled "Test Ad"
+//   AdOverlay/FullScreen                  active while a full-screen advertisement is up
+//   AdOverlay/FullScreen/Card             the advertisement: Header ("Test Ad"), Body (the format),
+//                                         Unit (the ad unit), Countdown (rewarded: bar and Label)
+//   AdOverlay/FullScreen/Close            the close button (a UiButton)
 // The overlay is built at construction, so make this presenter outside the frame's module walk
 // (module set-up). Times are real seconds.
 #include <cstdint>
@@ -24,6 +25,7 @@ namespace eng {
 
 class UiButton;
 class UiImage;
+class UiText;
 
 class WidgetAdPresenter final : public AdPresenter {
  public:
@@ -46,6 +48,7 @@ class WidgetAdPresenter final : public AdPresenter {
 
  private:
   void Build();
+  void ShowCountdown();
   Object& Child(Object& parent, const char* name);
 
   Engine& engine_;
@@ -57,6 +60,10 @@ class WidgetAdPresenter final : public AdPresenter {
   Ref<UiImage> countdownBar_;
   Ref<UiImage> headerImage_;
   Ref<UiButton> closeButton_;
+  Ref<UiText> bodyText_;
+  Ref<UiText> unitText_;
+  Ref<UiText> countdownText_;
+  int shownSeconds_ = -1;  // the whole seconds the countdown label shows
   std::map<uint64_t, Ref<Object>> banners_;
   FullScreenAdView view_;
   bool open_ = false;

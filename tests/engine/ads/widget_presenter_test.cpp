@@ -8,6 +8,7 @@
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_text.h"
 #include "support/fixture.h"
 
 using namespace eng;
@@ -34,6 +35,11 @@ class WidgetPresenterTest : public testing_support::EngineTest {
     net->SetPresenter(std::move(p));
   }
   Object* Find(const char* path) { return engine->FindObjectByPath(path); }
+  std::string Label(const char* path) {
+    Object* o = Find(path);
+    UiText* t = o ? o->GetComponent<UiText>() : nullptr;
+    return t ? t->text : "(none)";
+  }
   bool Up(const char* path) {
     Object* o = Find(path);
     return o && o->activeInHierarchy();
@@ -62,6 +68,7 @@ TEST_F(WidgetPresenterTest, TheBannerIsAStripAtTheBottomWhileVisible) {
   Transform* stripT = presenter->overlay()->transform().Find("Banner_" + std::to_string(banner->id()));
   ASSERT_TRUE(stripT);
   Object* strip = &stripT->object();
+  EXPECT_EQ(Label(("AdOverlay/" + strip->name() + "/Label").c_str()), "Test Ad");
   EXPECT_TRUE(strip->activeInHierarchy());
   UiSystem& ui = UiSystem::Of(*engine);
   ui.Layout();
@@ -85,6 +92,9 @@ TEST_F(WidgetPresenterTest, AnInterstitialCoversTheGameUntilItsCloseIsPressed) {
   EXPECT_TRUE(Up("AdOverlay/FullScreen"));
   EXPECT_TRUE(Up("AdOverlay/FullScreen/Close"));
   EXPECT_FALSE(Up("AdOverlay/FullScreen/Card/Countdown"));
+  EXPECT_EQ(Label("AdOverlay/FullScreen/Card/Header/Label"), "Test Ad");
+  EXPECT_EQ(Label("AdOverlay/FullScreen/Card/Body"), "Interstitial test advertisement");
+  EXPECT_EQ(Label("AdOverlay/FullScreen/Card/Unit"), "unit");
   // The backdrop takes presses meant for the game below.
   EXPECT_TRUE(TopAtCentre() && TopAtCentre()->path().rfind("AdOverlay/FullScreen", 0) == 0);
   Frames(100, kDt);  // no user: it stays
@@ -104,9 +114,14 @@ TEST_F(WidgetPresenterTest, TheRewardedCountdownEarnsTheRewardAndAnEarlyCloseDoe
     ad->onClosed.Subscribe([&] { trace.push_back("closed"); });
     ad->Show([&](const AdReward&) { trace.push_back("reward"); });
     EXPECT_TRUE(Up("AdOverlay/FullScreen/Card/Countdown"));
+    EXPECT_EQ(Label("AdOverlay/FullScreen/Card/Countdown/Label"), "Reward in 2 s");
     Frames(4, kDt);  // 1 s of the 2 s countdown
     EXPECT_FLOAT_EQ(presenter->countdownProgress(), 0.5f);
-    if (!early) Frames(4, kDt);
+    EXPECT_EQ(Label("AdOverlay/FullScreen/Card/Countdown/Label"), "Reward in 1 s");
+    if (!early) {
+      Frames(4, kDt);
+      EXPECT_EQ(Label("AdOverlay/FullScreen/Card/Countdown/Label"), "Reward earned");
+    }
     presenter->PressClose();
     Frames(1, kDt);
     const std::vector<std::string> want =
