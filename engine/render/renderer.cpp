@@ -23,6 +23,7 @@
 #include "engine/render/shaders.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/ui/ui_draw.h"
+#include "engine/ui/ui_system.h"
 
 namespace eng {
 
@@ -574,7 +575,11 @@ Renderer::Renderer(Engine& engine, std::unique_ptr<Window> window) : engine_(eng
   Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   if (Input* in = engine_.GetModule<Input>()) {
-    in->SetEventPump([this, in] { window_->Pump(engine_, in); });
+    in->SetEventPump([this, in] {
+      window_->Pump(engine_, in);
+      // Widgets hit-test in window pixels: keep their screen current before any pointer lands.
+      if (UiSystem* ui = engine_.GetModule<UiSystem>()) ui->SetScreenSize(glm::vec2(window_->drawableSize()));
+    });
   }
 }
 
@@ -970,8 +975,16 @@ void Renderer::Render() {
   }
   debug_.Clear();
 
-  // ---- widgets ----
-  if (uiList_ && !uiList_->quads.empty()) {
+  // ---- widgets: the installed layer, else the engine's widget module ----
+  const UiDrawList* uiList = uiList_;
+  const UiTextureStore* uiTextures = uiTextures_;
+  if (!uiList)
+    if (UiSystem* ui = engine_.GetModule<UiSystem>()) {
+      ui->SetScreenSize(glm::vec2(size));
+      uiList = &ui->BuildDrawList();
+      uiTextures = &ui->textures();
+    }
+  if (uiList && !uiList->quads.empty()) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -981,7 +994,7 @@ void Renderer::Render() {
     g.ui.Set("uTex", 0);
     glBindVertexArray(g.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    const auto& quads = uiList_->quads;
+    const auto& quads = uiList->quads;
     for (size_t i = 0; i < quads.size();) {
       size_t j = i;
       g.uiVerts.clear();
@@ -999,7 +1012,7 @@ void Renderer::Render() {
         i = j;
         continue;
       }
-      glBindTexture(GL_TEXTURE_2D, g.UiTextureOf(uiTextures_, quads[i].texture));
+      glBindTexture(GL_TEXTURE_2D, g.UiTextureOf(uiTextures, quads[i].texture));
       size_t bytes = g.uiVerts.size() * sizeof(UiVertex);
       if (bytes > g.uiCapacity) g.uiCapacity = std::max(bytes, g.uiCapacity * 2);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.uiCapacity), nullptr, GL_STREAM_DRAW);

@@ -6,7 +6,7 @@
 // (opaque ones first, batched; see-through ones after, back to front), lit by the brightest
 // Light and the Environment's ambient light, with a shadow map from that light over the part of
 // the world near the camera and distance fog; then particle systems and trail renderers; then
-// the widget layer's draw list (when one is set); then, while the debug overlay is on (F1
+// the widgets; then, while the debug overlay is on (F1
 // toggles it), the debug drawing. Screenshots asked for with RequestScreenshot are written as
 // PNG files from the finished frame.
 //
@@ -67,7 +67,8 @@ class Renderer : public EngineModule {
   void SetDebugOverlay(bool on) { overlay_ = on; }
 
   // The widget layer's per-frame output, drawn over the scene. Both must outlive their
-  // installation; null removes the layer.
+  // installation; null removes the layer. Without one the renderer draws the engine's widget
+  // module (UiSystem) when there is one, and keeps its screen size current.
   void SetUiLayer(const UiDrawList* list, const UiTextureStore* textures);
 
   // The display paces frames (vsync): the frame loop need not sleep.

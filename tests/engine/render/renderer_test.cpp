@@ -13,6 +13,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_draw.h"
+#include "engine/ui/ui_system.h"
 #include "support/fixture.h"
 
 using namespace eng;
@@ -148,6 +149,13 @@ TEST_F(RendererTest, WidgetQuadsAndDebugDrawingGoOverTheScene) {
   Draw();
   EXPECT_TRUE(Red(At(width / 2, height / 2)));
   EXPECT_FALSE(NotBlack(At(30, height - 30)));
+}
+
+TEST_F(RendererTest, TheWidgetModuleIsToldTheDrawableSize) {
+  UiSystem& ui = UiSystem::Of(*engine);
+  ui.SetScreenSize({100, 100});
+  Draw();
+  EXPECT_EQ(ui.screenSize(), glm::vec2(540, 960));
 }
 
 TEST_F(RendererTest, ParticlesAreDrawn) {
