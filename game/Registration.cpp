@@ -13,6 +13,8 @@
 #include "Obstacles/WinGateTrigger.h"
 #include "TriggerSystem/Core/TriggerSource.h"
 #include "TriggerSystem/Actions/TransformAction.h"
+#include "Player/ButtonPlayerController.h"
+#include "Player/JumpInfo.h"
 #include "Player/ShatterSystem.h"
 #include "engine/ads/ad_network.h"
 #include "engine/ads/ad_widget_presenter.h"
@@ -47,6 +49,8 @@ void RegisterAllTypes() {
   r.Register<TriggerSystem::TriggerSource>("TriggerSource");
   r.Register<TriggerSystem::TransformAction>("TransformAction");
   r.Register<ShatterSystem>("ShatterSystem");
+  r.Register<ButtonPlayerController>("ButtonPlayerController");
+  r.Register<JumpInfo>("JumpInfo");
 }
 
 void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {

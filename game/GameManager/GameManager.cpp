@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Player/ButtonPlayerController.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/format.h"
@@ -17,12 +18,14 @@ void GameManager::Reflect(eng::TypeBuilder<GameManager>& t) {
   t.Field("player", &GameManager::player);
   t.Field("playerStartPosition", &GameManager::playerStartPosition);
   t.Field("playerMesh", &GameManager::playerMesh);
+  t.Field("shatterSystem", &GameManager::shatterSystem);
   t.Field("chapters", &GameManager::chapters);
   t.Field("obstacleLayer", &GameManager::obstacleLayer);
   t.Field("winLayer", &GameManager::winLayer);
   t.Field("audioMixer", &GameManager::audioMixer);
   t.Field("musicVolumeParam", &GameManager::musicVolumeParam);
   t.Field("sfxVolumeParam", &GameManager::sfxVolumeParam);
+  t.Field("chapterIntroAnimator", &GameManager::chapterIntroAnimator);
   t.State("CurrentState", &GameManager::currentState);
   t.State("currentChapterIndex", &GameManager::currentChapterIndex);
   t.State("currentLevelIndex", &GameManager::currentLevelIndex);
@@ -130,6 +133,7 @@ void GameManager::ResetPlayer() {
     rb->SetVelocity(glm::vec3(0));
     rb->SetAngularVelocity(glm::vec3(0));
   }
+  if (auto* pc = p->GetComponent<ButtonPlayerController>()) pc->ResetState();
 }
 
 void GameManager::SetPlayerPhysicsEnabled(bool enabled) {

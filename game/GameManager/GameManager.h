@@ -7,6 +7,8 @@
 
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameState.h"
+#include "Player/ShatterSystem.h"
+#include "engine/anim/animator.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
@@ -55,6 +57,7 @@ class GameManager : public eng::Component {
   eng::Ref<eng::Object> player;
   glm::vec3 playerStartPosition{0, 0, 0};
   eng::Ref<eng::Object> playerMesh;
+  eng::Ref<ShatterSystem> shatterSystem;
   // Chapters
   std::vector<std::shared_ptr<ChapterData>> chapters;
   // Layer Settings
@@ -64,6 +67,8 @@ class GameManager : public eng::Component {
   std::shared_ptr<eng::AudioMixer> audioMixer;
   std::string musicVolumeParam = "MusicVolume";
   std::string sfxVolumeParam = "SFXVolume";
+  // Chapter Intro
+  eng::Ref<eng::Animator> chapterIntroAnimator;
 
   int currentChapterIndex = 0;
   int currentLevelIndex = 0;

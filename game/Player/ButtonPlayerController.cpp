@@ -1,0 +1,305 @@
+#include "Player/ButtonPlayerController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AudioSystem/SoundManager.h"
+#include "GameManager/GameManager.h"
+#include "Player/JumpInfo.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/math/mathf.h"
+#include "engine/math/vecmath.h"
+#include "engine/physics/physics_world.h"
+
+using eng::Key;
+
+void ButtonPlayerController::Reflect(eng::TypeBuilder<ButtonPlayerController>& t) {
+  t.Menu("Game/Button Player Controller");
+  t.Field("animator", &ButtonPlayerController::animator);
+  t.Field("idleAnimParam", &ButtonPlayerController::idleAnimParam);
+  t.Field("walkAnimParam", &ButtonPlayerController::walkAnimParam);
+  t.Field("jumpAnimParam", &ButtonPlayerController::jumpAnimParam);
+  t.Field("rotationSpeed", &ButtonPlayerController::rotationSpeed);
+  t.Field("maxForwardSpeed", &ButtonPlayerController::maxForwardSpeed);
+  t.Field("forwardAcceleration", &ButtonPlayerController::forwardAcceleration);
+  t.Field("forwardDeceleration", &ButtonPlayerController::forwardDeceleration);
+  t.Field("horizontalSpeed", &ButtonPlayerController::horizontalSpeed);
+  t.Field("leftBoundary", &ButtonPlayerController::leftBoundary);
+  t.Field("rightBoundary", &ButtonPlayerController::rightBoundary);
+  t.Field("jumpForce", &ButtonPlayerController::jumpForce);
+  t.Field("jumpForwardForce", &ButtonPlayerController::jumpForwardForce);
+  t.Field("gravityMultiplier", &ButtonPlayerController::gravityMultiplier);
+  t.Field("fallMultiplier", &ButtonPlayerController::fallMultiplier);
+  t.Field("groundCheckDistance", &ButtonPlayerController::groundCheckDistance);
+  t.Field("groundCheckRadius", &ButtonPlayerController::groundCheckRadius);
+  t.Field("groundLayer", &ButtonPlayerController::groundLayer);
+  t.Field("groundCheckOffset", &ButtonPlayerController::groundCheckOffset);
+  t.Field("coyoteTime", &ButtonPlayerController::coyoteTime);
+  t.Field("playerCamera", &ButtonPlayerController::playerCamera);
+  t.Field("cameraFollowHorizontal", &ButtonPlayerController::cameraFollowHorizontal);
+  t.Field("cameraFollowVertical", &ButtonPlayerController::cameraFollowVertical);
+  t.Field("cameraOffset", &ButtonPlayerController::cameraOffset);
+  t.Field("cameraZSmoothTime", &ButtonPlayerController::cameraZSmoothTime);
+  t.Field("cameraXSmoothTime", &ButtonPlayerController::cameraXSmoothTime);
+  t.Field("cameraXRotation", &ButtonPlayerController::cameraXRotation);
+  t.Field("cameraFOV", &ButtonPlayerController::cameraFOV);
+  t.Field("drag", &ButtonPlayerController::drag);
+  t.Field("angularDrag", &ButtonPlayerController::angularDrag);
+  t.Field("physicsMaterial", &ButtonPlayerController::physicsMaterial);
+  t.State("currentForwardSpeed", &ButtonPlayerController::currentForwardSpeed);
+  t.State("isGrounded", &ButtonPlayerController::isGrounded);
+  t.State("isJumping", &ButtonPlayerController::isJumping);
+  t.State("currentJumpForwardForce", &ButtonPlayerController::currentJumpForwardForce);
+  t.State("coyoteTimeCounter", &ButtonPlayerController::coyoteTimeCounter);
+  t.State("fallTimeCounter", &ButtonPlayerController::fallTimeCounter);
+  t.State("buttonsInitialized", &ButtonPlayerController::buttonsInitialized);
+  t.Method("Jump", &ButtonPlayerController::Jump);
+  t.Method("ResetState", &ButtonPlayerController::ResetState);
+  t.Method("SnapCameraToPlayer", &ButtonPlayerController::SnapCameraToPlayer);
+}
+
+void ButtonPlayerController::OnCreate() {
+  rb = object().GetComponent<eng::Rigidbody>();
+  if (eng::Rigidbody* body = rb.get()) {
+    body->SetUseGravity(true);
+    body->SetFreezeRotation(true, false, true);
+    body->SetInterpolate(true);
+    body->SetContinuousDetection(true);
+    body->SetDrag(drag);
+    body->SetAngularDrag(angularDrag);
+  }
+  capsuleCollider = object().GetComponent<eng::CapsuleCollider>();
+  if (capsuleCollider && physicsMaterial) capsuleCollider->SetMaterial(physicsMaterial);
+}
+
+void ButtonPlayerController::OnFirstFrame() {
+  currentJumpForwardForce = jumpForwardForce;
+  if (!playerCamera) playerCamera = engine().mainCamera.As<eng::Camera>();
+}
+
+bool ButtonPlayerController::Playing() const {
+  GameManager* gm = GameManager::Instance();
+  return gm && gm->CurrentState() == GameState::Playing;
+}
+
+void ButtonPlayerController::OnFrame() {
+  WireButtons();
+  if (!Playing()) return;
+  ReadInput();
+  CheckGround();
+  UpdateAnimation();
+}
+
+void ButtonPlayerController::OnPhysicsStep() {
+  if (!Playing() || !rb) return;
+  const float dt = engine().time().fixedDeltaTime;
+  Move(dt);
+  Rotate(dt);
+  ExtraGravity(dt);
+  ClampLateral();
+}
+
+void ButtonPlayerController::OnAfterFrame() {
+  if (Playing()) FollowCamera();
+}
+
+void ButtonPlayerController::WireButtons() {
+  // The on-screen buttons are wired once the controls screen exists.
+}
+
+void ButtonPlayerController::ReadInput() {
+  bool wasLeft = isLeftPressed, wasRight = isRightPressed;
+  isForwardPressed = eng::Input::GetKey(Key::Up) || isButtonForwardPressed;
+  isBackwardPressed = eng::Input::GetKey(Key::Down) || isButtonBackwardPressed;
+  isLeftPressed = eng::Input::GetKey(Key::Left) || isButtonLeftPressed;
+  isRightPressed = eng::Input::GetKey(Key::Right) || isButtonRightPressed;
+  GameAudio::SoundManager* sound = GameAudio::SoundManager::Instance();
+  if (sound && ((isLeftPressed && !wasLeft) || (isRightPressed && !wasRight))) sound->PlayOneShot("HorizontalButton", 1);
+  if (eng::Input::GetKeyDown(Key::Space)) Jump();
+}
+
+void ButtonPlayerController::CheckGround() {
+  wasGrounded = isGrounded;
+  const float dt = engine().time().deltaTime;
+  eng::PhysicsWorld* world = eng::PhysicsWorld::Of(engine());
+  eng::RaycastHit hit;
+  bool found = false;
+  if (world) {
+    eng::QueryFilter filter;
+    filter.layers = groundLayer;
+    filter.ignore = &object();
+    found = world->SphereCast(transform().position() + groundCheckOffset, groundCheckRadius, glm::vec3(0, -1, 0),
+                              groundCheckDistance, &hit, filter);
+  }
+  if (found) {
+    fallTimeCounter = 0;
+    coyoteTimeCounter = coyoteTime;
+    isGrounded = true;
+    JumpInfo* info = hit.collider ? hit.collider->object().GetComponent<JumpInfo>() : nullptr;
+    currentJumpForwardForce = info ? info->jumpForwardForce : jumpForwardForce;
+    if (!wasGrounded) Land();
+  } else {
+    coyoteTimeCounter -= dt;
+    isGrounded = coyoteTimeCounter > 0;
+    if (!isJumping && coyoteTimeCounter <= 0) {
+      fallTimeCounter += dt;
+      if (fallTimeCounter >= 0.2f) isJumping = true;
+    }
+  }
+}
+
+void ButtonPlayerController::Land() {
+  isJumping = false;
+  fallTimeCounter = 0;
+  eng::Rigidbody* body = rb.get();
+  if (!body) return;
+  if (!isForwardPressed && !isBackwardPressed) {
+    currentForwardSpeed = 0;
+    glm::vec3 v = body->velocity();
+    body->SetVelocity({v.x, v.y, 0});
+  } else {
+    currentForwardSpeed = std::clamp(body->velocity().z, -0.5f * maxForwardSpeed, maxForwardSpeed);
+  }
+}
+
+void ButtonPlayerController::Jump() {
+  if (!isGrounded || isJumping) return;
+  eng::Rigidbody* body = rb.get();
+  // A jump asked for while the body is switched off (the on-screen button is live in every
+  // state) would leave the controller "in the air" with no landing ever seen.
+  if (body && body->isKinematic()) return;
+  coyoteTimeCounter = 0;
+  isJumping = true;
+  if (GameAudio::SoundManager* sound = GameAudio::SoundManager::Instance()) sound->PlayOneShot("Jump", 1);
+  if (!body) return;
+  float z = (isBackwardPressed && !isForwardPressed) ? -currentJumpForwardForce : currentJumpForwardForce;
+  body->SetVelocity({body->velocity().x, jumpForce, z});
+}
+
+void ButtonPlayerController::Move(float dt) {
+  eng::Rigidbody* body = rb.get();
+  float sideways = isLeftPressed ? -horizontalSpeed : (isRightPressed ? horizontalSpeed : 0.f);
+  glm::vec3 v = body->velocity();
+  float z;
+  if (isGrounded && !isJumping) {
+    float target = 0, step = forwardDeceleration * dt;
+    if (isForwardPressed) {
+      target = maxForwardSpeed;
+      step = forwardAcceleration * dt;
+    } else if (isBackwardPressed) {
+      target = -0.5f * maxForwardSpeed;
+      step = forwardAcceleration * dt;
+    }
+    currentForwardSpeed = eng::MoveTowards(currentForwardSpeed, target, step);
+    z = currentForwardSpeed;
+  } else {
+    z = v.z;
+  }
+  body->SetVelocity({sideways, v.y, z});
+}
+
+void ButtonPlayerController::Rotate(float dt) {
+  float yaw;
+  if (isRightPressed && !isLeftPressed) yaw = 90;
+  else if (isLeftPressed && !isRightPressed) yaw = -90;
+  else if (isBackwardPressed) yaw = isForwardPressed ? 0.f : 180.f;
+  else if (isForwardPressed) yaw = 0;
+  else if (currentForwardSpeed > 0.1f) yaw = 0;
+  else return;
+  eng::Rigidbody* body = rb.get();
+  glm::quat target = eng::EulerToQuat({0, yaw, 0});
+  float t = std::clamp(rotationSpeed * dt, 0.f, 1.f);
+  body->MoveRotation(eng::Slerp(body->rotation(), target, t));
+}
+
+void ButtonPlayerController::ExtraGravity(float dt) {
+  if (isGrounded) return;
+  eng::Rigidbody* body = rb.get();
+  eng::PhysicsWorld* world = eng::PhysicsWorld::Of(engine());
+  float g = world ? world->gravity().y : -9.81f;
+  glm::vec3 v = body->velocity();
+  if (v.y < 0) v.y += g * (fallMultiplier - 1) * dt;
+  else if (v.y > 0) v.y += g * (gravityMultiplier - 1) * dt;
+  else return;
+  body->SetVelocity(v);
+}
+
+void ButtonPlayerController::ClampLateral() {
+  glm::vec3 p = transform().position();
+  float x = p.x < leftBoundary ? leftBoundary : (p.x > rightBoundary ? rightBoundary : p.x);
+  if (x == p.x) return;
+  transform().SetPosition({x, p.y, p.z});
+  eng::Rigidbody* body = rb.get();
+  glm::vec3 v = body->velocity();
+  body->SetVelocity({0, v.y, v.z});
+}
+
+void ButtonPlayerController::UpdateAnimation() {
+  eng::Animator* a = animator.get();
+  if (!a) return;
+  bool moving = std::fabs(currentForwardSpeed) > 0.1f || isLeftPressed || isRightPressed;
+  a->SetBool(idleAnimParam, !moving && !isJumping && isGrounded);
+  a->SetBool(walkAnimParam, moving && isGrounded);
+  a->SetBool(jumpAnimParam, isJumping);
+  if (GameAudio::SoundManager* sound = GameAudio::SoundManager::Instance()) {
+    if (moving && isGrounded) {
+      if (!sound->IsPlaying("Walk")) sound->Play("Walk");
+    } else if (sound->IsPlaying("Walk")) {
+      sound->Stop("Walk");
+    }
+  }
+}
+
+void ButtonPlayerController::FollowCamera() {
+  eng::Camera* cam = playerCamera.get();
+  if (!cam) return;
+  const float dt = engine().time().deltaTime;
+  eng::Transform& ct = cam->transform();
+  glm::vec3 c = ct.position();
+  glm::vec3 p = transform().position();
+  if (cameraFollowHorizontal) c.x = eng::SmoothDamp(c.x, p.x + cameraOffset.x, cameraVelocityX, cameraXSmoothTime, dt);
+  if (cameraFollowVertical) c.y = p.y + cameraOffset.y;
+  c.z = eng::SmoothDamp(c.z, p.z + cameraOffset.z, cameraVelocityZ, cameraZSmoothTime, dt);
+  ct.SetPosition(c);
+  ct.SetRotation(eng::EulerToQuat({cameraXRotation, 0, 0}));
+  cam->SetFieldOfView(cameraFOV);
+}
+
+void ButtonPlayerController::SnapCameraToPlayer() {
+  eng::Camera* cam = playerCamera.get();
+  if (!cam) return;
+  eng::Transform& ct = cam->transform();
+  glm::vec3 c = ct.position();
+  glm::vec3 p = transform().position();
+  ct.SetPosition({cameraFollowHorizontal ? p.x + cameraOffset.x : c.x, cameraFollowVertical ? p.y + cameraOffset.y : c.y,
+                  p.z + cameraOffset.z});
+  cameraVelocityX = cameraVelocityZ = 0;
+}
+
+void ButtonPlayerController::ResetState() {
+  currentForwardSpeed = 0;
+  isJumping = false;
+  coyoteTimeCounter = 0;
+  fallTimeCounter = 0;
+  isForwardPressed = isBackwardPressed = isLeftPressed = isRightPressed = false;
+  isButtonForwardPressed = isButtonBackwardPressed = isButtonLeftPressed = isButtonRightPressed = false;
+  if (eng::Rigidbody* body = rb.get()) {
+    body->SetVelocity(glm::vec3(0));
+    body->SetAngularVelocity(glm::vec3(0));
+    body->MoveRotation(glm::quat(1, 0, 0, 0));
+  }
+  if (eng::Animator* a = animator.get()) {
+    a->SetBool(idleAnimParam, true);
+    a->SetBool(walkAnimParam, false);
+    a->SetBool(jumpAnimParam, false);
+  }
+}
+
+void ButtonPlayerController::TeleportTo(glm::vec3 position) {
+  if (eng::Rigidbody* body = rb.get()) {
+    body->SetVelocity(glm::vec3(0));
+    body->SetAngularVelocity(glm::vec3(0));
+  }
+  transform().SetPosition(position);
+}
