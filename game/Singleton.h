@@ -45,8 +45,10 @@ class Singleton : public eng::Component {
   void OnCreate() override {
     T* self = static_cast<T*>(this);
     T* current = _instance.get();
-    if (!current) _instance = self;
-    else if (current != self) engine().Destroy(&object());
+    if (!current)
+      _instance = self;
+    else if (current != self)
+      engine().Destroy(&object());
   }
 
  private:
@@ -54,8 +56,8 @@ class Singleton : public eng::Component {
   static std::string ClassName() {
     if (const eng::TypeInfo* t = eng::Registry::Get().Of<T>()) return t->name;
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
   }
 

@@ -17,7 +17,8 @@ AdNetwork::AdNetwork(Engine& engine, AdNetworkSettings settings)
       settings_(std::move(settings)),
       presenter_(std::make_unique<HeadlessAdPresenter>()),
       random_(kFillSeed) {
-  settings_.Sanitize(settings_.assetPath().empty() ? std::string("ad network settings") : settings_.assetPath());
+  settings_.Sanitize(settings_.assetPath().empty() ? std::string("ad network settings")
+                                                   : settings_.assetPath());
   presenter_->network_ = this;
 }
 
@@ -46,7 +47,8 @@ AdNetwork* AdNetwork::Find() {
 
 void AdNetwork::SetSettings(AdNetworkSettings settings) {
   settings_ = std::move(settings);
-  settings_.Sanitize(settings_.assetPath().empty() ? std::string("ad network settings") : settings_.assetPath());
+  settings_.Sanitize(settings_.assetPath().empty() ? std::string("ad network settings")
+                                                   : settings_.assetPath());
   for (int i = 0; i < 3; ++i) loadScriptPos_[i] = showScriptPos_[i] = 0;
 }
 
@@ -85,8 +87,11 @@ AdLoadOutcome AdNetwork::NextLoadOutcome(AdFormat format, const std::string& uni
     return AdLoadOutcome::Error;
   }
   AdLoadOutcome outcome;
-  if (loadScriptPos_[i] < b.loadScript.size()) outcome = b.loadScript[loadScriptPos_[i]++];
-  else outcome = b.fill >= 1 || (b.fill > 0 && random_.Value() < b.fill) ? AdLoadOutcome::Fill : AdLoadOutcome::Error;
+  if (loadScriptPos_[i] < b.loadScript.size())
+    outcome = b.loadScript[loadScriptPos_[i]++];
+  else
+    outcome =
+        b.fill >= 1 || (b.fill > 0 && random_.Value() < b.fill) ? AdLoadOutcome::Fill : AdLoadOutcome::Error;
   if (outcome == AdLoadOutcome::Error) error.message = b.errorMessage;
   return outcome;
 }

@@ -45,8 +45,10 @@ int HeadlessAdPresenter::visibleBannerCount() const {
 
 void HeadlessAdPresenter::Advance(float realDelta) {
   if (!open_) return;
-  if (freshlyOpened_) freshlyOpened_ = false;
-  else elapsed_ += realDelta;
+  if (freshlyOpened_)
+    freshlyOpened_ = false;
+  else
+    elapsed_ += realDelta;
   const uint64_t id = view_.id;
   if (view_.format == AdFormat::Rewarded && view_.autoWatch && !rewardReported_ &&
       elapsed_ + 1e-6 >= view_.countdownSeconds) {

@@ -9,17 +9,23 @@ namespace eng {
 
 const char* AdFormatName(AdFormat format) {
   switch (format) {
-    case AdFormat::Banner: return "banner";
-    case AdFormat::Interstitial: return "interstitial";
-    default: return "rewarded";
+    case AdFormat::Banner:
+      return "banner";
+    case AdFormat::Interstitial:
+      return "interstitial";
+    default:
+      return "rewarded";
   }
 }
 
 AdFormatBehaviour& AdNetworkSettings::Behaviour(AdFormat format) {
   switch (format) {
-    case AdFormat::Banner: return banner;
-    case AdFormat::Interstitial: return interstitial;
-    default: return rewarded;
+    case AdFormat::Banner:
+      return banner;
+    case AdFormat::Interstitial:
+      return interstitial;
+    default:
+      return rewarded;
   }
 }
 
@@ -29,9 +35,12 @@ const AdFormatBehaviour& AdNetworkSettings::Behaviour(AdFormat format) const {
 
 const AdUnitIds& AdNetworkSettings::Units(AdFormat format) const {
   switch (format) {
-    case AdFormat::Banner: return bannerUnit;
-    case AdFormat::Interstitial: return interstitialUnit;
-    default: return rewardedUnit;
+    case AdFormat::Banner:
+      return bannerUnit;
+    case AdFormat::Interstitial:
+      return interstitialUnit;
+    default:
+      return rewardedUnit;
   }
 }
 

@@ -116,4 +116,3 @@ class AdNetworkSettings : public Record {
 };
 
 }  // namespace eng
-

@@ -61,7 +61,9 @@ NetworkReachability ClassifyInterfaces(const std::vector<NetworkInterfaceInfo>& 
   return carrier ? NetworkReachability::ViaCarrierDataNetwork : NetworkReachability::NotReachable;
 }
 
-NetworkReachability QueryInterfaceReachability() { return ClassifyInterfaces(ListNetworkInterfaces()); }
+NetworkReachability QueryInterfaceReachability() {
+  return ClassifyInterfaces(ListNetworkInterfaces());
+}
 
 NetworkReachability InternetReachability() {
   if (const NetworkStatus* status = NetworkStatus::Find()) return status->Reachability();
@@ -70,9 +72,12 @@ NetworkReachability InternetReachability() {
 
 const char* ReachabilityName(NetworkReachability r) {
   switch (r) {
-    case NetworkReachability::ViaCarrierDataNetwork: return "ViaCarrierDataNetwork";
-    case NetworkReachability::ViaLocalAreaNetwork: return "ViaLocalAreaNetwork";
-    default: return "NotReachable";
+    case NetworkReachability::ViaCarrierDataNetwork:
+      return "ViaCarrierDataNetwork";
+    case NetworkReachability::ViaLocalAreaNetwork:
+      return "ViaLocalAreaNetwork";
+    default:
+      return "NotReachable";
   }
 }
 
@@ -91,9 +96,12 @@ NetworkStatus* NetworkStatus::Find() {
 
 NetworkReachability NetworkStatus::Reachability() const {
   switch (mode_) {
-    case ReachabilityMode::Online: return NetworkReachability::ViaLocalAreaNetwork;
-    case ReachabilityMode::Offline: return NetworkReachability::NotReachable;
-    default: return QueryInterfaceReachability();
+    case ReachabilityMode::Online:
+      return NetworkReachability::ViaLocalAreaNetwork;
+    case ReachabilityMode::Offline:
+      return NetworkReachability::NotReachable;
+    default:
+      return QueryInterfaceReachability();
   }
 }
 

@@ -81,4 +81,3 @@ class NetworkStatus : public EngineModule {
 };
 
 }  // namespace eng
-

@@ -15,7 +15,9 @@ void AdsController::Reflect(eng::TypeBuilder<AdsController>& t) {
   t.Method("ShowRewarded", static_cast<void (AdsController::*)()>(&AdsController::ShowRewarded));
 }
 
-void AdsController::OnCreate() { Singleton<AdsController>::OnCreate(); }
+void AdsController::OnCreate() {
+  Singleton<AdsController>::OnCreate();
+}
 
 void AdsController::ShowBanner() {
   if (!ConnectController().IsInternetAvailable()) return;
@@ -38,5 +40,6 @@ void AdsController::ShowInterstital(std::function<void()> onAdClosed) {
 }
 
 void AdsController::ShowRewarded(const std::string& dataName, int value) {
-  if (RewardedController* rewarded = rewardedController.get()) rewarded->ShowRewardedInterstitialAd(dataName, value);
+  if (RewardedController* rewarded = rewardedController.get())
+    rewarded->ShowRewardedInterstitialAd(dataName, value);
 }

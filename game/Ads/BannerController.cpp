@@ -27,9 +27,13 @@ std::string BannerController::Android_ID() const {
   return network ? network->settings().bannerUnit.android : std::string();
 }
 
-void BannerController::OnFirstFrame() { StartRoutine(StartUp()); }
+void BannerController::OnFirstFrame() {
+  StartRoutine(StartUp());
+}
 
-void BannerController::OnDestroy() { DestroyAds(); }
+void BannerController::OnDestroy() {
+  DestroyAds();
+}
 
 eng::Routine BannerController::StartUp() {
   DestroyAds();
@@ -54,8 +58,8 @@ void BannerController::Request() {
   if (network) {
     bannerView = network->CreateBanner(getID(), eng::AdSize::Standard(), eng::BannerEdge::Bottom);
     loadedToken = bannerView->onLoaded.Subscribe([this] { OnBannerAdLoaded(); }, this);
-    failedToken = bannerView->onLoadFailed.Subscribe([this](const eng::AdError& e) { OnBannerAdLoadFailed(e); },
-                                                     this);
+    failedToken =
+        bannerView->onLoadFailed.Subscribe([this](const eng::AdError& e) { OnBannerAdLoadFailed(e); }, this);
     bannerView->Load(eng::AdRequest{});
   } else {
     eng::Log::Error("[BannerController] No ad network: no banner can be requested");

@@ -26,7 +26,9 @@ std::string InterstitalController::Android_ID() const {
   return network ? network->settings().interstitialUnit.android : std::string();
 }
 
-void InterstitalController::OnFirstFrame() { StartRoutine(StartUp()); }
+void InterstitalController::OnFirstFrame() {
+  StartRoutine(StartUp());
+}
 
 eng::Routine InterstitalController::StartUp() {
   if (interstitialAd) interstitialAd->Destroy();
@@ -67,12 +69,15 @@ void InterstitalController::LoadAd() {
   network->LoadInterstitial(getID(), eng::AdRequest{},
                             [self = eng::Ref<InterstitalController>(this)](
                                 std::shared_ptr<eng::AdInterstitial> ad, const eng::AdError* error) {
-                              if (InterstitalController* c = self.get()) c->OnLoadComplete(std::move(ad), error);
-                              else if (ad) ad->Destroy();
+                              if (InterstitalController* c = self.get())
+                                c->OnLoadComplete(std::move(ad), error);
+                              else if (ad)
+                                ad->Destroy();
                             });
 }
 
-void InterstitalController::OnLoadComplete(std::shared_ptr<eng::AdInterstitial> ad, const eng::AdError* error) {
+void InterstitalController::OnLoadComplete(std::shared_ptr<eng::AdInterstitial> ad,
+                                           const eng::AdError* error) {
   loading = false;
   if (ad && !error) {
     loadAttempts = 0;

@@ -30,7 +30,9 @@ std::string RewardedController::Android_ID() const {
   return network ? network->settings().rewardedUnit.android : std::string();
 }
 
-void RewardedController::OnFirstFrame() { StartRoutine(StartUp()); }
+void RewardedController::OnFirstFrame() {
+  StartRoutine(StartUp());
+}
 
 void RewardedController::OnDestroy() {
   if (rewardedAd) rewardedAd->Destroy();
@@ -76,8 +78,10 @@ void RewardedController::LoadAd() {
   network->LoadRewarded(getID(), eng::AdRequest{},
                         [self = eng::Ref<RewardedController>(this)](std::shared_ptr<eng::AdRewarded> ad,
                                                                     const eng::AdError* error) {
-                          if (RewardedController* c = self.get()) c->OnLoadComplete(std::move(ad), error);
-                          else if (ad) ad->Destroy();
+                          if (RewardedController* c = self.get())
+                            c->OnLoadComplete(std::move(ad), error);
+                          else if (ad)
+                            ad->Destroy();
                         });
 }
 

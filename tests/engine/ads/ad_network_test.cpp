@@ -1,8 +1,9 @@
 // The stand-in ad network: callbacks only from the pump, scripted load and show results, banner
 // visibility, and the reward before the close.
+#include "engine/ads/ad_network.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/ads/ad_network.h"
 #include "engine/core/engine.h"
 #include "engine/net/reachability.h"
 #include "support/fixture.h"
@@ -33,8 +34,10 @@ class AdNetworkTest : public testing_support::EngineTest {
     return s;
   }
   void Use(AdNetworkSettings s) {
-    if (!net) net = &engine->AddModule(std::make_unique<AdNetwork>(*engine, std::move(s)));
-    else net->SetSettings(std::move(s));
+    if (!net)
+      net = &engine->AddModule(std::make_unique<AdNetwork>(*engine, std::move(s)));
+    else
+      net->SetSettings(std::move(s));
   }
   // Loads an interstitial and runs the frame that delivers it.
   std::shared_ptr<AdInterstitial> LoadedInterstitial() {
@@ -234,14 +237,18 @@ TEST_F(AdNetworkTest, EachShowOutcomeEndsAsScripted) {
     std::shared_ptr<AdFullScreen> ad;
     std::vector<std::string> trace;
     auto onReward = [&](const AdReward& r) { trace.push_back("reward " + r.type); };
-    if (c.format == AdFormat::Interstitial) ad = LoadedInterstitial();
-    else ad = LoadedRewarded();
+    if (c.format == AdFormat::Interstitial)
+      ad = LoadedInterstitial();
+    else
+      ad = LoadedRewarded();
     ASSERT_TRUE(ad);
     ad->onClosed.Subscribe([&] { trace.push_back("closed"); });
     ad->onFailedToShow.Subscribe([&](const AdError&) { trace.push_back("failed"); });
     ASSERT_TRUE(ad->CanShow());
-    if (auto* r = dynamic_cast<AdRewarded*>(ad.get())) r->Show(onReward);
-    else static_cast<AdInterstitial*>(ad.get())->Show();
+    if (auto* r = dynamic_cast<AdRewarded*>(ad.get()))
+      r->Show(onReward);
+    else
+      static_cast<AdInterstitial*>(ad.get())->Show();
     EXPECT_TRUE(trace.empty());
     EXPECT_FALSE(ad->CanShow());
     if (c.framesToClose == 0) {
@@ -286,7 +293,8 @@ TEST_F(AdNetworkTest, OneFullScreenAtATimeAndEachAdOnce) {
   second->Show();
   first->Show();
   Frames(1, kDt);
-  EXPECT_EQ(errors, (std::vector<std::string>{"Another full-screen ad is showing", "The ad has already been shown"}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"Another full-screen ad is showing", "The ad has already been shown"}));
   EXPECT_TRUE(first->showing());
 }
 

@@ -1,7 +1,8 @@
 // Reachability from the machine's interface list, and the setting that forces it.
+#include "engine/net/reachability.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/net/reachability.h"
 #include "support/fixture.h"
 
 using namespace eng;

@@ -2,7 +2,6 @@
 // callback's exactly-once promise across {offline, online without controller, online with
 // controller} x {callback, none}, and the facade as the scene's single instance.
 #include "Ads/AdsController.h"
-
 #include "Ads/AdsEvents.h"
 #include "ads_fixture.h"
 #include "engine/data/loader.h"
@@ -53,8 +52,10 @@ TEST_F(AdsControllerTest, TheInterstitialCallbackRunsExactlyOnceInEverySetUp) {
     if (c.setup == Setup::Offline) status->SetMode(ReachabilityMode::Offline);
     log->Clear();
     int calls = 0;
-    if (c.withCallback) ads->ShowInterstital([&] { ++calls; });
-    else ads->ShowInterstital();
+    if (c.withCallback)
+      ads->ShowInterstital([&] { ++calls; });
+    else
+      ads->ShowInterstital();
 
     const bool atOnce = c.setup != Setup::OnlineWithController;
     EXPECT_EQ(calls, atOnce && c.withCallback ? 1 : 0);

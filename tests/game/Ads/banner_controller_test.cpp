@@ -1,7 +1,6 @@
 // The banner controller over the stand-in network: the start-up wait, the retry series, showing
 // and hiding around loads, and the two mended cases (a late retry, a hide during a load).
 #include "Ads/BannerController.h"
-
 #include "ads_fixture.h"
 
 using namespace eng;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "support/fixture.h"
@@ -22,7 +21,8 @@ const nlohmann::json* Component(const nlohmann::json& objects, const std::string
 TEST(GameScene, TheFacadeAndItsControllersAreWiredAndWork) {
   testing_support::TempDir dir;
   const std::string out = (dir.path() / "out.json").string();
-  auto r = testing_support::RunTraproad("--headless --seconds 4 --data-dir " + dir.str() + "/data --inspect " + out);
+  auto r = testing_support::RunTraproad("--headless --seconds 4 --data-dir " + dir.str() +
+                                        "/data --inspect " + out);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("[Error]"), std::string::npos) << r.err;
   std::ifstream f(out);

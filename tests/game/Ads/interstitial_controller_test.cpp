@@ -1,7 +1,6 @@
 // The interstitial controller over the stand-in network: the callback runs exactly once on every
 // path, the closed path one frame after the close; loads, retries and the start-up set-up.
 #include "Ads/InterstitalController.h"
-
 #include "ads_fixture.h"
 
 using namespace eng;
@@ -73,7 +72,7 @@ TEST_F(InterstitialTest, EveryPathRunsTheCallbackExactlyOnce) {
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(Lines("[InterstitalController] Ad timeout! Forcing callback.").size(), 1u);
         EXPECT_TRUE(network->fullScreenUp());  // the time-out leaves the advertisement alone
-        Run(15);  // it closes at 40 s: nothing more runs, and a load starts
+        Run(15);                               // it closes at 40 s: nothing more runs, and a load starts
         EXPECT_FALSE(network->fullScreenUp());
         EXPECT_EQ(Inters(), 2);
         break;
@@ -211,7 +210,8 @@ TEST_F(InterstitialTest, ALoadWithNeitherAdNorErrorIsAFailure) {
   const std::vector<LogLine>& lines = log->lines();
   bool found = false;
   for (const LogLine& l : lines)
-    if (l.text == "[InterstitalController] Failed to load interstitial ad: ") found = l.level == LogLevel::Warning;
+    if (l.text == "[InterstitalController] Failed to load interstitial ad: ")
+      found = l.level == LogLevel::Warning;
   EXPECT_TRUE(found);
   Run(2);
   EXPECT_TRUE(c->isAdReady());

@@ -1,7 +1,6 @@
 // The rewarded controller over the stand-in network: shown with and without the reward, the stored
 // reward, not-ready requests, and the flags the skip-offer screen reads.
 #include "Ads/RewardedController.h"
-
 #include "ads_fixture.h"
 #include "engine/data/store.h"
 
