@@ -574,13 +574,30 @@ std::unique_ptr<Renderer> Renderer::Create(Engine& engine, const RendererSetting
 Renderer::Renderer(Engine& engine, std::unique_ptr<Window> window) : engine_(engine), window_(std::move(window)) {
   Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-  if (Input* in = engine_.GetModule<Input>()) {
-    in->SetEventPump([this, in] {
-      window_->Pump(engine_, in);
-      // Widgets hit-test in window pixels: keep their screen current before any pointer lands.
-      if (UiSystem* ui = engine_.GetModule<UiSystem>()) ui->SetScreenSize(glm::vec2(window_->drawableSize()));
-    });
-  }
+  InstallPump();
+}
+
+bool Renderer::InstallPump() {
+  if (pumpInstalled_) return true;
+  Input* in = engine_.GetModule<Input>();
+  if (!in) return false;
+  in->SetEventPump([this, in] { PumpInto(in); });
+  pumpInstalled_ = true;
+  return true;
+}
+
+void Renderer::PumpInto(Input* in) {
+  window_->Pump(engine_, in);
+  // Widgets hit-test in window pixels: keep their screen current before any pointer lands.
+  if (UiSystem* ui = engine_.GetModule<UiSystem>()) ui->SetScreenSize(glm::vec2(window_->drawableSize()));
+}
+
+void Renderer::PollInput() {
+  // An input module added after the renderer gets the pump now; this frame's events are
+  // handed over at once. Without an input module the window is still pumped (closing works).
+  if (pumpInstalled_) return;
+  bool installed = InstallPump();
+  PumpInto(installed ? engine_.GetModule<Input>() : nullptr);
 }
 
 Renderer::~Renderer() {
@@ -627,8 +644,6 @@ void Renderer::Render() {
   ++g.frame;
   stats_ = {};
   if (Input* in = engine_.GetModule<Input>(); in && in->Pressed(Key::F1)) overlay_ = !overlay_;
-  // Without an input module nobody pumps the window: do it here.
-  if (!engine_.GetModule<Input>()) window_->Pump(engine_, nullptr);
 
   glm::ivec2 size = window_->drawableSize();
   Screen::SetSize(size.x, size.y);

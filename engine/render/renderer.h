@@ -11,7 +11,8 @@
 // PNG files from the finished frame.
 //
 // The renderer also pumps the window's events into the input module (installed as its event
-// pump), so input sees this frame's events whatever order the modules were added in.
+// pump), so input sees this frame's events whatever order the modules were added in; without an
+// input module it pumps them itself, so closing the window still quits.
 //
 // Headless runs add no renderer: nothing here is needed for the game to run.
 #include <memory>
@@ -24,6 +25,7 @@
 
 namespace eng {
 
+class Input;
 struct UiDrawList;
 class UiTextureStore;
 
@@ -52,6 +54,7 @@ class Renderer : public EngineModule {
                                           std::string* error = nullptr);
   ~Renderer() override;
 
+  void PollInput() override;
   void Render() override;
 
   // Writes the frame drawn at the first Render whose real (unscaled) time has reached `time`
@@ -79,12 +82,15 @@ class Renderer : public EngineModule {
  private:
   struct Gpu;
   Renderer(Engine& engine, std::unique_ptr<Window> window);
+  bool InstallPump();
+  void PumpInto(Input* input);
 
   Engine& engine_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Gpu> gpu_;
   DebugDraw debug_;
   bool overlay_ = false;
+  bool pumpInstalled_ = false;
   RenderStats stats_;
   struct Shot {
     std::string file;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -156,6 +157,19 @@ TEST_F(RendererTest, TheWidgetModuleIsToldTheDrawableSize) {
   ui.SetScreenSize({100, 100});
   Draw();
   EXPECT_EQ(ui.screenSize(), glm::vec2(540, 960));
+}
+
+TEST_F(RendererTest, TheOverlayKeyTogglesDebugDrawingAlsoWithInputAddedLater) {
+  Input& input = engine->AddModule(std::make_unique<Input>(*engine));
+  input.LoadScript("0.03 key-press F1\n0.1 key-press F1\n", "overlay.txt");
+  Draw();
+  EXPECT_FALSE(renderer->debugOverlay());
+  Draw();
+  EXPECT_TRUE(renderer->debugOverlay());
+  for (int i = 0; i < 3; ++i) Draw();
+  EXPECT_TRUE(renderer->debugOverlay());
+  for (int i = 0; i < 2; ++i) Draw();
+  EXPECT_FALSE(renderer->debugOverlay());
 }
 
 TEST_F(RendererTest, ParticlesAreDrawn) {
