@@ -172,16 +172,17 @@ void BM_EngineOverBare_Settling(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineOverBare_Settling)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// 100 characters (kinematic capsules) standing on the floor among the resting boxes; each frame
-// every one of them casts its ground-check sphere (radius 0.3 from 0.1 above its feet, 0.2 down,
-// its own capsule excluded).
+// 100 characters (kinematic capsules) among the resting boxes; each frame every one of them casts
+// its ground-check sphere (radius 0.3 from 0.1 above its feet, 0.2 down, its own capsule
+// excluded). Argument 0: standing on the floor (the sphere starts touching it); 1: one unit up in
+// the air (the sphere sweeps and finds nothing).
 void BM_SphereCast100Characters(benchmark::State& state) {
   Log::SetStderrEnabled(false);
   EngineScene scene;
   std::vector<Object*> characters;
   for (int i = 0; i < 100; ++i) {
     Object& o = scene.engine.CreateObject("Character");
-    o.transform().SetPosition({(i % 10 - 5) * 3.f + 0.75f, 0, (i / 10 - 5) * 3.f + 0.75f});
+    o.transform().SetPosition({(i % 10 - 5) * 3.f + 0.75f, float(state.range(0)), (i / 10 - 5) * 3.f + 0.75f});
     auto* rb = o.AddComponent<Rigidbody>();
     rb->SetKinematic(true);
     o.AddComponent<CapsuleCollider>()->SetCenter({0, 1, 0});
@@ -205,7 +206,7 @@ void BM_SphereCast100Characters(benchmark::State& state) {
   state.counters["per_cast"] = benchmark::Counter(static_cast<double>(frames) * 100,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SphereCast100Characters)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SphereCast100Characters)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
