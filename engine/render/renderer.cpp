@@ -698,10 +698,8 @@ void Renderer::Render() {
     glm::vec3 dir = sun->direction();
     float reach = std::isfinite(sun->shadowDistance) ? std::clamp(sun->shadowDistance, 5.f, 500.f) : 40.f;
     glm::vec3 camPos = first->transform().position(), camFwd = first->transform().forward();
-    glm::vec3 flatFwd = glm::length(glm::vec2(camFwd.x, camFwd.z)) > 1e-3f ? glm::normalize(glm::vec3(camFwd.x, 0, camFwd.z))
-                                                                        : glm::vec3(0, 0, 1);
-    glm::vec3 focus = camPos + flatFwd * (reach * 0.4f);
-    focus.y = 0;
+    // Centred on the view ray some way ahead, so the map covers what the camera sees most of.
+    glm::vec3 focus = camPos + camFwd * (reach * 0.4f);
     float radius = reach * 0.6f;
     glm::mat4 view = LookAlong(focus - dir * radius * 2.f, dir);
     // Snap the light's view to whole shadow-map texels so shadows do not crawl as the camera moves.
