@@ -20,6 +20,8 @@
 #include "engine/ads/ad_widget_presenter.h"
 #include "engine/app/app.h"
 #include "engine/app/engine_types.h"
+#include "engine/audio/audio_module.h"
+#include "engine/audio/openal_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
@@ -66,6 +68,9 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   // modules' update step.
   engine.AddModule(eng::NetworkStatus::FromAssets(engine.assets()));
   engine.AddModule(eng::AdNetwork::FromAssets(engine));
+  // Sound after the tweens, so tweened volumes reach the output in the same frame. Headless runs
+  // keep sound time without a device; without a sound device the game runs silent (one warning).
+  engine.AddModule(std::make_unique<eng::AudioModule>(eng::OpenSoundOutput(options.headless)));
   // The window and renderer last: it draws what the others have settled this frame. Headless
   // runs have none; a window that cannot open is reported and the game runs on without one.
   if (!options.headless)
