@@ -432,6 +432,10 @@ class TweenSystem : public EngineModule {
   const Slot* Find(Key k) const;
   Key KeyOf(uint32_t index) { return {index, slots_[index].generation, serial_}; }
 
+  static void SetDuration(Slot& s, float d) {
+    s.duration = d;
+    s.rate = d > 0 ? 1.f / d : 0.f;
+  }
   // Creation: a fresh slot with default settings, queued to play.
   uint32_t NewSlot(uint8_t kind, const Ops* ops, const Handleable* target, float duration);
 
@@ -517,6 +521,7 @@ class TweenSystem : public EngineModule {
   int alive_ = 0;
   int callDepth_ = 0;
   bool walking_ = false;
+  float stepScaled_ = 0, stepUnscaled_ = 0;  // the steps of the update in progress
   Ease defaultEase_ = Ease::OutQuad;
 };
 
@@ -552,7 +557,9 @@ struct ValueTween {
     auto& p = s.As<ValueTween>();
     p.from = CallGet<V>(p.get, static_cast<T*>(t));
   }
-  static void Apply(TweenSystem&, Slot& s, Handleable* t, const Progress& pr) {
+  static void Apply(TweenSystem&, Slot& s, Handleable* t, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     auto& p = s.As<ValueTween>();
     CallSet(p.set, static_cast<T*>(t), TweenValue<V>::Lerp(p.from, p.to, pr.Amount()));
   }

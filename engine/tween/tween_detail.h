@@ -44,7 +44,7 @@ class StableArray {
 struct Progress {
   float eased;        // eased progress of the current pass (may overshoot [0, 1])
   float passOffset;   // whole passes to add (incremental loops), else 0
-  bool backward;      // the pass runs backwards (odd passes of a yoyo loop)
+  uint32_t backward;  // 1: the pass runs backwards (odd passes of a yoyo loop)
   float Amount() const { return passOffset + eased; }
 };
 
@@ -54,7 +54,9 @@ struct Slot;
 // The target is alive whenever start or apply run (null only for tweens without a target).
 struct Ops {
   void (*start)(TweenSystem&, Slot&, Handleable* target);
-  void (*apply)(TweenSystem&, Slot&, Handleable* target, const Progress&);
+  // The progress comes as plain scalars (see Progress) so that the call passes it in registers.
+  void (*apply)(TweenSystem&, Slot&, Handleable* target, float eased, float passOffset,
+                uint32_t backward);
   void (*release)(TweenSystem&, Slot&);
 };
 
@@ -71,28 +73,29 @@ enum Flag : uint16_t {
   kSealed = 1 << 7,      // sequence: no more children may be added
   kHasTarget = 1 << 8,   // stops when its target is freed
   kKillSent = 1 << 9,    // kill handlers have run
+  kLive = 1 << 10,       // mirrors state == kAlive, so one mask test covers the common case
+  kApplies = 1 << 11,    // has an apply step (not a sequence or a delayed call)
 };
 
-inline constexpr std::size_t kPayloadSize = 64;
+inline constexpr std::size_t kPayloadSize = 80;
 
-// One pooled tween or sequence. Kept to two cache lines: timing, kind, target, behaviour and
-// the kind's values inline.
+// One pooled tween or sequence: 128 bytes, the timing and behaviour in the first 48 so that a
+// small tween (a float and its setter) is read and written within one cache line per update.
 struct alignas(16) Slot {
-  float elapsed = 0;   // seconds into the current pass
+  float elapsed = 0;   // seconds into the current pass; before the start, minus the delay left
   float duration = 0;  // one pass
-  float delay = 0;     // seconds still to wait before the first pass
+  float rate = 0;      // 1 / duration (0 for no duration)
   int32_t loops = 1;   // passes to play; -1 endless
-  int64_t pass = 0;    // passes completed
+  int32_t pass = 0;    // passes completed (endless counts stay below 2^30 + 2, keeping parity)
   uint32_t generation = 1;
-  uint8_t state = kFree;
-  uint8_t kind = kKindTween;
-  uint8_t ease = 0;
-  uint8_t loopType = 0;
-  uint16_t flags = 0;
   HandleId target;
   const Ops* ops = nullptr;
-  uint32_t parent = 0;  // nested: index of the owning sequence + 1
-  uint32_t aux = 0;     // side storage index (sequence children, path points) + 1
+  uint32_t aux = 0;  // kind-specific: side storage index + 1, rotation mode, punch channel
+  uint8_t ease = 0;
+  uint8_t state : 2 = kFree;
+  uint8_t kind : 1 = kKindTween;
+  uint8_t loopType : 2 = 0;
+  uint16_t flags = 0;
   alignas(16) unsigned char payload[kPayloadSize];
 
   template <class P>
@@ -100,6 +103,7 @@ struct alignas(16) Slot {
     return *std::launder(reinterpret_cast<P*>(payload));
   }
 };
+static_assert(sizeof(Slot) == 128);
 
 // Rarely touched per-slot data, in a parallel array.
 struct Cold {

@@ -63,8 +63,8 @@ void TweenSystem::AddChild(Key seq, Key child, Place place, float time) {
     return;
   }
   if (c->kind == kKindSequence) c->flags |= kSealed;
-  const float delay = c->delay;
-  c->delay = 0;
+  const float delay = c->elapsed < 0 ? -c->elapsed : 0.f;  // not started: minus its delay
+  c->elapsed = 0;
   float start = delay;
   if (place == Place::Append) start += d->duration;
   else if (place == Place::Join) start += d->anchor;
@@ -72,7 +72,6 @@ void TweenSystem::AddChild(Key seq, Key child, Place place, float time) {
   start = std::min(start, 3.0e38f);
   const float length = LengthOf(*c);
   c->flags |= kNested;
-  c->parent = seq.index + 1;
   SeqItem item;
   item.start = start;
   item.length = length;
@@ -83,14 +82,14 @@ void TweenSystem::AddChild(Key seq, Key child, Place place, float time) {
   d->items.push_back(item);
   d->anchor = start;
   d->duration = std::min(3.0e38f, std::max(d->duration, start + length));
-  slots_[seq.index].duration = d->duration;
+  SetDuration(slots_[seq.index], d->duration);
 }
 
 void TweenSystem::AddInterval(Key seq, float seconds) {
   SeqData* d = Building(seq);
   if (!d) return;
   d->duration = std::min(3.0e38f, d->duration + CleanSeconds(seconds));
-  slots_[seq.index].duration = d->duration;
+  SetDuration(slots_[seq.index], d->duration);
 }
 
 void TweenSystem::PlaceCall(Key seq, float time, uint32_t node) {
@@ -102,7 +101,7 @@ void TweenSystem::PlaceCall(Key seq, float time, uint32_t node) {
   item.kind = kItemCall;
   d->items.push_back(item);
   d->duration = std::max(d->duration, item.start);
-  slots_[seq.index].duration = d->duration;
+  SetDuration(slots_[seq.index], d->duration);
 }
 
 void TweenSystem::StartSequence(Slot& s) {
@@ -116,14 +115,16 @@ void TweenSystem::StartSequence(Slot& s) {
 void TweenSystem::AdvanceSequence(uint32_t index, float dt) {
   Slot& s = slots_[index];
   const uint32_t gen = s.generation;
-  if (s.delay > 0) {
-    s.delay -= dt;
-    if (s.delay > 0) return;
-    dt = -s.delay;
-    s.delay = 0;
+  if (!(s.flags & kStarted)) {
+    if (s.elapsed < 0) {  // waiting out the delay
+      s.elapsed += dt;
+      if (s.elapsed < 0) return;
+      dt = s.elapsed;
+      s.elapsed = 0;
+    }
+    StartSequence(s);
   }
-  if (!(s.flags & kStarted)) StartSequence(s);
-  const int64_t fromPass = s.pass;
+  const int32_t fromPass = s.pass;
   const float fromElapsed = s.elapsed;
   const bool last = StepTime(s, dt);
   const int64_t toPass = s.pass;
@@ -151,7 +152,7 @@ void TweenSystem::SeqMoveTo(uint32_t index, int64_t pass, float elapsed, bool si
     if (!Alive(index, gen)) return;
     if (pass - s.pass > 3) {
       // Many passes in one step: the skipped ones leave no trace but where they end.
-      s.pass = pass - 1;
+      s.pass = static_cast<int32_t>(pass - 1);
       SeqGoto(index, posOf(s.pass, dur), true);
       if (!Alive(index, gen)) return;
     }
@@ -240,7 +241,7 @@ void TweenSystem::PlayChild(uint32_t parent, uint32_t parentGen, const SeqItem& 
   if (c.kind == kKindSequence) {
     SeqMoveTo(ci, pass, elapsed, silent);
   } else {
-    c.pass = pass;
+    c.pass = static_cast<int32_t>(pass);
     c.elapsed = elapsed;
     ApplyCurrent(ci, c);
   }
@@ -262,8 +263,10 @@ void TweenSystem::PlayChild(uint32_t parent, uint32_t parentGen, const SeqItem& 
 bool TweenSystem::JumpSequenceToEnd(uint32_t index) {
   Slot& s = slots_[index];
   const uint32_t gen = s.generation;
-  s.delay = 0;
-  if (!(s.flags & kStarted)) StartSequence(s);
+  if (!(s.flags & kStarted)) {
+    s.elapsed = 0;  // no more delay
+    StartSequence(s);
+  }
   const int64_t last = s.loops > 0 ? s.loops - 1 : s.pass;
   SeqMoveTo(index, last, seqs_[s.aux - 1].duration, false);
   if (!Alive(index, gen)) return false;

@@ -25,6 +25,8 @@ float CleanDelay(float d) {
   if (std::isnan(d) || d <= 0) return 0;
   return std::isfinite(d) ? d : std::numeric_limits<float>::max();
 }
+constexpr int64_t kPassCap = int64_t{1} << 30;
+
 float CleanStep(float d) { return std::isfinite(d) && d > 0 ? d : 0; }
 
 uint64_t HashId(std::string_view id) { return std::hash<std::string_view>{}(id); }
@@ -118,19 +120,18 @@ uint32_t TweenSystem::NewSlot(uint8_t kind, const Ops* ops, const Handleable* ta
   }
   Slot& s = slots_[i];
   s.elapsed = 0;
-  s.duration = CleanDuration(duration);
-  s.delay = 0;
+  SetDuration(s, CleanDuration(duration));
   s.loops = 1;
   s.pass = 0;
   s.state = kAlive;
   s.kind = kind;
   s.ease = static_cast<uint8_t>(defaultEase_);
   s.loopType = static_cast<uint8_t>(LoopType::Restart);
-  s.flags = 0;
+  s.flags = kLive;
+  if (ops && ops->apply) s.flags |= kApplies;
   s.target = target ? target->handleId() : HandleId{};
   if (target) s.flags |= kHasTarget;
   s.ops = ops;
-  s.parent = 0;
   s.aux = 0;
   Cold& c = cold_[i];
   c.onComplete = c.onUpdate = c.onKill = 0;
@@ -199,6 +200,54 @@ void TweenSystem::FlushGarbage() {
 
 // ---------------------------------------------------------------- playing
 
+// EaseOf and ProgressOf run for every tween on every update: kept inline into the update.
+[[gnu::always_inline]] inline float TweenSystem::EaseOf(uint32_t index, Slot& s, float x) {
+  if (!(s.flags & kCurveEase)) {
+    // x is in [0, 1]. The most used polynomial eases are worked out here, in single precision
+    // (the same formulas as Evaluate, which is an out-of-line call in double precision); the
+    // others go to Evaluate.
+    const auto ease = static_cast<Ease>(s.ease);
+    if (ease == Ease::OutQuad) return x * (2.f - x);  // the default
+    switch (ease) {
+      case Ease::Linear: return x;
+      case Ease::InQuad: return x * x;
+      case Ease::OutQuad: return x * (2.f - x);
+      case Ease::InOutQuad: {
+        const float y = 2.f - 2.f * x;
+        return x < 0.5f ? 2.f * x * x : 1.f - y * y * 0.5f;
+      }
+      case Ease::InCubic: return x * x * x;
+      case Ease::OutCubic: {
+        const float y = 1.f - x;
+        return 1.f - y * y * y;
+      }
+      case Ease::InOutCubic: {
+        const float y = 2.f - 2.f * x;
+        return x < 0.5f ? 4.f * x * x * x : 1.f - y * y * y * 0.5f;
+      }
+      default: return Evaluate(static_cast<Ease>(s.ease), x);
+    }
+  }
+  const float e = curves_[cold_[index].curve - 1].Evaluate(x);
+  return std::isfinite(e) ? e : 0.f;
+}
+
+[[gnu::always_inline]] inline Progress TweenSystem::ProgressOf(uint32_t index, Slot& s) {
+  // Once started, elapsed is never negative.
+  const float frac = s.duration > 0 ? std::min(s.elapsed * s.rate, 1.f) : 1.f;
+  Progress p{0.f, 0.f, 0u};
+  if (s.loopType == static_cast<uint8_t>(LoopType::Restart)) {
+    p.eased = EaseOf(index, s, frac);
+  } else if (s.loopType == static_cast<uint8_t>(LoopType::Yoyo)) {
+    p.backward = static_cast<uint32_t>(s.pass & 1);
+    p.eased = EaseOf(index, s, p.backward ? 1.f - frac : frac);
+  } else {
+    p.eased = EaseOf(index, s, frac);
+    p.passOffset = static_cast<float>(s.pass);
+  }
+  return p;
+}
+
 void TweenSystem::Update() {
   Engine* e = Engine::TryGet();
   if (!e) return;
@@ -208,15 +257,41 @@ void TweenSystem::Update() {
 void TweenSystem::Advance(float scaledDelta, float unscaledDelta) {
   if (walking_) return;  // a handler asked for an update inside the update
   walking_ = true;
-  const float scaled = CleanStep(scaledDelta), unscaled = CleanStep(unscaledDelta);
+  // Kept in members rather than locals: the walk makes calls, and no float register survives one.
+  stepScaled_ = CleanStep(scaledDelta);
+  stepUnscaled_ = CleanStep(unscaledDelta);
   const size_t n = active_.size();
   size_t w = 0;
+  // The common case, tested with one mask: a live, playing, started tween with a target and an
+  // apply step, outside any sequence and without update handlers.
+  constexpr uint16_t kFastMask =
+      kLive | kNested | kPaused | kStarted | kHasUpdate | kHasTarget | kApplies;
+  constexpr uint16_t kFast = kLive | kStarted | kHasTarget | kApplies;
   for (size_t i = 0; i < n; ++i) {
     const Entry e = active_[i];
     Slot& s = slots_[e.index];
-    if (s.generation != e.generation || s.state != kAlive || (s.flags & kNested)) continue;
-    if (!(s.flags & kPaused)) {
-      AdvanceSlot(e.index, (s.flags & kUnscaled) ? unscaled : scaled);
+    if (s.generation != e.generation) continue;  // freed since
+    const uint16_t f = s.flags;
+    if ((f & kFastMask) == kFast) {
+      Handleable* target = HandleTable::Lookup(s.target);
+      const float elapsed = s.elapsed + ((f & kUnscaled) ? stepUnscaled_ : stepScaled_);
+      if (target && elapsed < s.duration - kEndSlack) {  // stays inside its pass
+        s.elapsed = elapsed;
+        if (s.loopType == static_cast<uint8_t>(LoopType::Restart)) {
+          // duration > 0 here, so the progress needs no guard.
+          const float frac = std::min(elapsed * s.rate, 1.f);
+          s.ops->apply(*this, s, target, EaseOf(e.index, s, frac), 0.f, 0u);
+        } else {
+          const Progress p = ProgressOf(e.index, s);
+          s.ops->apply(*this, s, target, p.eased, p.passOffset, p.backward);
+        }
+        if (s.generation == e.generation && (s.flags & kLive)) active_[w++] = e;
+        continue;
+      }
+    }
+    if (s.state != kAlive || (f & kNested)) continue;
+    if (!(f & kPaused)) {
+      AdvanceSlot(e.index, (f & kUnscaled) ? stepUnscaled_ : stepScaled_);
       if (s.generation != e.generation || s.state != kAlive || (s.flags & kNested)) continue;
     }
     active_[w++] = e;
@@ -240,13 +315,13 @@ void TweenSystem::AdvanceTween(uint32_t index, float dt) {
     target = HandleTable::Lookup(s.target);
     if (!target) return KillSlot(index, false);
   }
-  if (s.delay > 0) {
-    s.delay -= dt;
-    if (s.delay > 0) return;
-    dt = -s.delay;
-    s.delay = 0;
-  }
   if (!(s.flags & kStarted)) {
+    if (s.elapsed < 0) {  // waiting out the delay
+      s.elapsed += dt;
+      if (s.elapsed < 0) return;
+      dt = s.elapsed;
+      s.elapsed = 0;
+    }
     s.flags |= kStarted;
     if (s.ops->start) {
       s.ops->start(*this, s, target);
@@ -254,7 +329,10 @@ void TweenSystem::AdvanceTween(uint32_t index, float dt) {
     }
   }
   const bool last = StepTime(s, dt);
-  if (s.ops->apply) s.ops->apply(*this, s, target, ProgressOf(index, s));
+  if (s.ops->apply) {
+    const Progress p = ProgressOf(index, s);
+    s.ops->apply(*this, s, target, p.eased, p.passOffset, p.backward);
+  }
   if (s.flags & kHasUpdate) {
     RunHandlers(cold_[index].onUpdate);
     if (s.generation != gen || s.state != kAlive) return;
@@ -277,32 +355,16 @@ bool TweenSystem::StepTime(Slot& s, float dt) {
   double passes = std::floor((static_cast<double>(s.elapsed) + kEndSlack) / s.duration);
   passes = std::clamp(passes, 1.0, 1e12);
   const int64_t k = static_cast<int64_t>(passes);
-  if (s.loops > 0 && s.pass + k >= s.loops) {
+  if (s.loops > 0 && s.pass + k >= static_cast<int64_t>(s.loops)) {
     s.pass = s.loops - 1;
     s.elapsed = s.duration;
     return true;
   }
-  s.pass += k;
+  int64_t next = s.pass + k;
+  if (next > kPassCap) next = kPassCap + (next & 1);  // endless: keep the count small, and its parity
+  s.pass = static_cast<int32_t>(next);
   s.elapsed = static_cast<float>(std::max(0.0, s.elapsed - passes * s.duration));
   return false;
-}
-
-float TweenSystem::EaseOf(uint32_t index, Slot& s, float x) {
-  if (!(s.flags & kCurveEase)) return Evaluate(static_cast<Ease>(s.ease), x);
-  const float e = curves_[cold_[index].curve - 1].Evaluate(x);
-  return std::isfinite(e) ? e : 0.f;
-}
-
-Progress TweenSystem::ProgressOf(uint32_t index, Slot& s) {
-  float frac = s.duration > 0 ? s.elapsed / s.duration : 1.f;
-  frac = std::clamp(frac, 0.f, 1.f);
-  const auto type = static_cast<LoopType>(s.loopType);
-  const bool back = type == LoopType::Yoyo && (s.pass & 1);
-  Progress p;
-  p.eased = EaseOf(index, s, back ? 1.f - frac : frac);
-  p.passOffset = type == LoopType::Incremental ? static_cast<float>(s.pass) : 0.f;
-  p.backward = back;
-  return p;
 }
 
 bool TweenSystem::StartIfNeeded(Slot& s) {
@@ -327,13 +389,15 @@ void TweenSystem::ApplyCurrent(uint32_t index, Slot& s) {
     target = HandleTable::Lookup(s.target);
     if (!target) return;
   }
-  s.ops->apply(*this, s, target, ProgressOf(index, s));
+  const Progress p = ProgressOf(index, s);
+  s.ops->apply(*this, s, target, p.eased, p.passOffset, p.backward);
 }
 
 void TweenSystem::Finish(uint32_t index) {
   Slot& s = slots_[index];
   const uint32_t gen = s.generation;
   s.state = kDying;
+  s.flags &= ~kLive;
   RunHandlers(cold_[index].onComplete);
   if (s.generation == gen) EndSlot(index);
 }
@@ -342,7 +406,7 @@ void TweenSystem::EndSlot(uint32_t index) {
   Slot& s = slots_[index];
   const uint32_t gen = s.generation;
   if (!(s.flags & kKillSent)) {
-    s.flags |= kKillSent;
+    s.flags = (s.flags | kKillSent) & ~kLive;
     s.state = kDying;
     RunHandlers(cold_[index].onKill);
   }
@@ -364,7 +428,7 @@ bool TweenSystem::JumpToEnd(uint32_t index) {
   Slot& s = slots_[index];
   if (s.kind == kKindSequence) return JumpSequenceToEnd(index);
   const uint32_t gen = s.generation;
-  s.delay = 0;
+  if (!(s.flags & kStarted)) s.elapsed = 0;  // no more delay
   if (!StartIfNeeded(s)) return false;
   if (s.loops > 0) s.pass = s.loops - 1;
   s.elapsed = s.duration;
@@ -441,7 +505,7 @@ void TweenSystem::ReleaseCurve(Cold& c) {
 void TweenSystem::SetDelay(Key k, float d) {
   Slot* s = Find(k);
   if (!s || (s->flags & (kStarted | kNested | kSealed))) return;
-  s->delay = CleanDelay(d);
+  s->elapsed = -CleanDelay(d);
 }
 
 void TweenSystem::SetLoops(Key k, int count, LoopType type) {

@@ -131,21 +131,27 @@ struct TransformTweens {
   static void StartMove(TweenSystem&, Slot& s, Handleable* h) {
     s.As<VecPair>().from = TransformOf(h).position();
   }
-  static void ApplyMove(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyMove(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const VecPair& p = s.As<VecPair>();
     TransformOf(h).SetPosition(Mix(p.from, p.to, pr.Amount()));
   }
   static void StartMoveLocal(TweenSystem&, Slot& s, Handleable* h) {
     s.As<VecPair>().from = TransformOf(h).localPosition();
   }
-  static void ApplyMoveLocal(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyMoveLocal(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const VecPair& p = s.As<VecPair>();
     TransformOf(h).SetLocalPosition(Mix(p.from, p.to, pr.Amount()));
   }
   static void StartScale(TweenSystem&, Slot& s, Handleable* h) {
     s.As<VecPair>().from = TransformOf(h).localScale();
   }
-  static void ApplyScale(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyScale(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const VecPair& p = s.As<VecPair>();
     TransformOf(h).SetLocalScale(Mix(p.from, p.to, pr.Amount()));
   }
@@ -153,7 +159,9 @@ struct TransformTweens {
     AxisPair& p = s.As<AxisPair>();
     p.from = TransformOf(h).localScale()[p.axis];
   }
-  static void ApplyScaleAxis(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyScaleAxis(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const AxisPair& p = s.As<AxisPair>();
     Transform& t = TransformOf(h);
     glm::vec3 scale = t.localScale();
@@ -174,7 +182,9 @@ struct TransformTweens {
     VecPair& p = s.As<VecPair>();
     p.from = EulerStart(TransformOf(h).eulerAngles(), p.to, s.aux);
   }
-  static void ApplyEuler(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyEuler(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const VecPair& p = s.As<VecPair>();
     TransformOf(h).SetEulerAngles(Mix(p.from, p.to, pr.Amount()));
   }
@@ -182,21 +192,27 @@ struct TransformTweens {
     VecPair& p = s.As<VecPair>();
     p.from = EulerStart(TransformOf(h).localEulerAngles(), p.to, s.aux);
   }
-  static void ApplyEulerLocal(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyEulerLocal(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const VecPair& p = s.As<VecPair>();
     TransformOf(h).SetLocalEulerAngles(Mix(p.from, p.to, pr.Amount()));
   }
   static void StartQuat(TweenSystem&, Slot& s, Handleable* h) {
     s.As<QuatPair>().from = TransformOf(h).rotation();
   }
-  static void ApplyQuat(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyQuat(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const QuatPair& p = s.As<QuatPair>();
     TransformOf(h).SetRotation(TweenValue<glm::quat>::Lerp(p.from, p.to, pr.Amount()));
   }
   static void StartQuatLocal(TweenSystem&, Slot& s, Handleable* h) {
     s.As<QuatPair>().from = TransformOf(h).localRotation();
   }
-  static void ApplyQuatLocal(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyQuatLocal(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const QuatPair& p = s.As<QuatPair>();
     TransformOf(h).SetLocalRotation(TweenValue<glm::quat>::Lerp(p.from, p.to, pr.Amount()));
   }
@@ -204,14 +220,18 @@ struct TransformTweens {
   // ---- blendable
 
   static void StartBlend(TweenSystem&, Slot& s, Handleable*) { s.As<Blend>().applied = glm::vec3(0); }
-  static void ApplyMoveBy(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyMoveBy(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     Blend& p = s.As<Blend>();
     const glm::vec3 now = pr.Amount() == 1.f ? p.by : p.by * pr.Amount();
     Transform& t = TransformOf(h);
     t.SetPosition(t.position() + (now - p.applied));
     p.applied = now;
   }
-  static void ApplyScaleBy(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyScaleBy(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     Blend& p = s.As<Blend>();
     const glm::vec3 now = pr.Amount() == 1.f ? p.by : p.by * pr.Amount();
     Transform& t = TransformOf(h);
@@ -221,7 +241,9 @@ struct TransformTweens {
   static void StartRotateBy(TweenSystem&, Slot& s, Handleable*) {
     s.As<BlendRotation>().applied = glm::quat(1, 0, 0, 0);
   }
-  static void ApplyRotateBy(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyRotateBy(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     BlendRotation& p = s.As<BlendRotation>();
     const glm::quat now = EulerToQuat(p.by * pr.Amount());
     Transform& t = TransformOf(h);
@@ -238,7 +260,9 @@ struct TransformTweens {
     const glm::vec3 dir = p.point - t.position();
     p.to = glm::dot(dir, dir) > 1e-12f ? LookRotation(dir, p.up) : p.from;
   }
-  static void ApplyLook(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyLook(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const Look& p = s.As<Look>();
     TransformOf(h).SetRotation(TweenValue<glm::quat>::Lerp(p.from, p.to, pr.Amount()));
   }
@@ -251,7 +275,9 @@ struct TransformTweens {
     p.base = s.aux == 0 ? t.localPosition() : s.aux == 2 ? t.localScale() : glm::vec3(0);
     p.baseRotation = t.localRotation();
   }
-  static void ApplyPunch(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyPunch(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const Punch& p = s.As<Punch>();
     const float u = std::clamp(pr.eased, 0.f, 1.f);
     const glm::vec3 d = p.strength * PunchWave(u, p.vibrato, p.elasticity);
@@ -266,7 +292,9 @@ struct TransformTweens {
     p.base = t.localPosition();
     p.baseRotation = t.localRotation();
   }
-  static void ApplyShake(TweenSystem&, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyShake(TweenSystem&, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const Shake& p = s.As<Shake>();
     const glm::vec3 d = ShakeOffset(p, pr.eased);
     Transform& t = TransformOf(h);
@@ -323,7 +351,9 @@ struct TransformTweens {
       }
     }
   }
-  static void ApplyPath(TweenSystem& sys, Slot& s, Handleable* h, const Progress& pr) {
+  static void ApplyPath(TweenSystem& sys, Slot& s, Handleable* h, float eased, float passes,
+                    uint32_t backward) {
+    const Progress pr{eased, passes, backward};
     const PathData& d = PathOf(sys, s);
     const float u = std::clamp(pr.eased, 0.f, 1.f);
     const glm::vec3 at = PathPoint(d, u);
