@@ -84,6 +84,7 @@ struct WorldImpl {
   // ---- stepping ----
   void Sync();
   void FollowBodies();  // puts triggers that move with a body at the body's pose
+  void WakeBodiesIn(const btVector3& lo, const btVector3& hi);
   void ApplyMoves(float dt);
   void WriteBack();
   void GatherContacts();

@@ -430,10 +430,32 @@ void WorldImpl::Sync() {
     if (p.kind == Proxy::Kind::Body) {
       p.rigid()->setInterpolationWorldTransform(w);
       p.object->activate(true);
+      world.updateSingleAabb(p.object.get());
+      continue;
     }
+    // A static collider moved away from (or into) sleeping bodies wakes them.
+    btBroadphaseProxy* bp = p.object->getBroadphaseHandle();
+    btVector3 lo = bp ? bp->m_aabbMin : btVector3(0, 0, 0), hi = bp ? bp->m_aabbMax : lo;
     world.updateSingleAabb(p.object.get());
+    if (bp) {
+      lo.setMin(bp->m_aabbMin);
+      hi.setMax(bp->m_aabbMax);
+      WakeBodiesIn(lo, hi);
+    }
   }
   FollowBodies();
+}
+
+void WorldImpl::WakeBodiesIn(const btVector3& lo, const btVector3& hi) {
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* bp) override {
+      auto* o = static_cast<btCollisionObject*>(bp->m_clientObject);
+      const Proxy* p = ProxyOf(o);
+      if (p && p->kind == Proxy::Kind::Body && p->group == kDynamic && !o->isActive()) o->activate(true);
+      return true;
+    }
+  } waker;
+  broadphase.aabbTest(lo, hi, waker);
 }
 
 void WorldImpl::FollowBodies() {

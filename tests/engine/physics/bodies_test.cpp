@@ -178,6 +178,20 @@ TEST_F(PhysicsTest, TransformChangedByCodeIsTakenOverAtNextStep) {
   EXPECT_NEAR(hit.distance, 19.5f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, MovingAStaticColliderAwayWakesTheBodiesOnIt) {
+  Object& ledge = Make("Ledge", {0, -0.5f, 0}, Body::None);
+  AddBox(ledge, {4, 1, 4});
+  Object& box = Make("Box", {0, 0.5f, 0}, Body::Dynamic);
+  AddBox(box, {1, 1, 1});
+  auto* rb = box.GetComponent<Rigidbody>();
+  Steps(150);
+  ASSERT_TRUE(rb->IsSleeping());
+  ledge.transform().SetPosition({10, -0.5f, 0});  // a trap floor slides away
+  Steps(25);
+  EXPECT_FALSE(rb->IsSleeping());
+  EXPECT_LT(box.transform().position().y, -0.5f);
+}
+
 TEST_F(PhysicsTest, TeleportPlacesAtOnceAndKeepsVelocity) {
   Object& o = Make("Ball", {0, 0, 0}, Body::Dynamic);
   AddSphere(o, 0.5f);
