@@ -25,6 +25,9 @@
 //
 // Queries see colliders added since the last step (they are taken in first), but objects moved
 // by code only after the next step or SyncTransforms().
+//
+// Bodies and colliders join the world of their engine when they are enabled, so the world must
+// be added to the engine before they are; components enabled without one stay out of physics.
 #include <memory>
 #include <vector>
 

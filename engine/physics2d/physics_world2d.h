@@ -8,7 +8,8 @@
 // a report is safe.
 //
 // A contact needs a dynamic body on one side: static and kinematic colliders never report
-// against each other, triggers included.
+// against each other, triggers included. As in 3D, the world must be added to the engine before
+// 2D components are enabled.
 #include <memory>
 #include <vector>
 
