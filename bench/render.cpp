@@ -98,9 +98,15 @@ void Run(benchmark::State& state, int boxes, bool draw, RendererSettings setting
   }
 }
 
-void BM_GameScene1000Boxes(benchmark::State& state) { Run(state, 1000, true); }
-void BM_GameScene(benchmark::State& state) { Run(state, 0, true); }
-void BM_GameScene1000BoxesNoDrawing(benchmark::State& state) { Run(state, 1000, false); }
+void BM_GameScene1000Boxes(benchmark::State& state) {
+  Run(state, 1000, true);
+}
+void BM_GameScene(benchmark::State& state) {
+  Run(state, 0, true);
+}
+void BM_GameScene1000BoxesNoDrawing(benchmark::State& state) {
+  Run(state, 1000, false);
+}
 // The setting graphics hardware gets by default (4x multisampling, 2048 pixel shadow map), to
 // show what it costs a software rasteriser.
 void BM_GameScene1000BoxesMsaa4(benchmark::State& state) {

@@ -17,9 +17,15 @@ static size_t KeyIndex(Key k) {
   return i < static_cast<size_t>(kKeyCount) ? i : 0;
 }
 
-bool Input::Held(Key key) const { return key != Key::None && held_[KeyIndex(key)]; }
-bool Input::Pressed(Key key) const { return key != Key::None && pressed_[KeyIndex(key)]; }
-bool Input::Released(Key key) const { return key != Key::None && released_[KeyIndex(key)]; }
+bool Input::Held(Key key) const {
+  return key != Key::None && held_[KeyIndex(key)];
+}
+bool Input::Pressed(Key key) const {
+  return key != Key::None && pressed_[KeyIndex(key)];
+}
+bool Input::Released(Key key) const {
+  return key != Key::None && released_[KeyIndex(key)];
+}
 
 float Input::AxisRaw(std::string_view axis) const {
   auto pair = [&](Key neg1, Key neg2, Key pos1, Key pos2) {
@@ -70,7 +76,8 @@ Object* Input::HandlerObject(Object* o) {
   for (; o; o = o->parent()) {
     if (!o->activeInHierarchy()) continue;
     for (auto& c : o->components())
-      if (dynamic_cast<PointerHandler*>(c.get()) && c->isActiveAndEnabled() && !c->destroyRequested()) return o;
+      if (dynamic_cast<PointerHandler*>(c.get()) && c->isActiveAndEnabled() && !c->destroyRequested())
+        return o;
   }
   return nullptr;
 }
@@ -89,9 +96,15 @@ void Input::Deliver(Object& target, Phase phase, const PointerEvent& e) {
     PointerEvent ev = e;
     ev.target = self.get();
     switch (phase) {
-      case Phase::Down: h->OnPointerDown(ev); break;
-      case Phase::Up: h->OnPointerUp(ev); break;
-      case Phase::Click: h->OnPointerClick(ev); break;
+      case Phase::Down:
+        h->OnPointerDown(ev);
+        break;
+      case Phase::Up:
+        h->OnPointerUp(ev);
+        break;
+      case Phase::Click:
+        h->OnPointerClick(ev);
+        break;
     }
   }
 }
@@ -106,8 +119,9 @@ void Input::PointerDown(int id, glm::vec2 point) {
   p.held = p.pressed = true;
   p.pressTarget = hit;
   // A pointer released earlier this frame under the same id makes way for the new press.
-  pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(), [&](const Pointer& q) { return q.id == id; }),
-                  pointers_.end());
+  pointers_.erase(
+      std::remove_if(pointers_.begin(), pointers_.end(), [&](const Pointer& q) { return q.id == id; }),
+      pointers_.end());
   pointers_.push_back(p);
   if (hit) Deliver(*hit, Phase::Down, {id, point, hit});
 }
@@ -116,8 +130,9 @@ void Input::PointerDownOn(int id, Object& target) {
   glm::vec2 point{0};
   if (router_) router_->ScreenPointOf(target, point);
   Object* handler = HandlerObject(&target);
-  pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(), [&](const Pointer& q) { return q.id == id; }),
-                  pointers_.end());
+  pointers_.erase(
+      std::remove_if(pointers_.begin(), pointers_.end(), [&](const Pointer& q) { return q.id == id; }),
+      pointers_.end());
   Pointer p;
   p.id = id;
   p.position = p.pressPosition = point;
@@ -177,8 +192,9 @@ void Input::LoadScript(std::string_view text, const std::string& fileName) {
 }
 
 void Input::PollInput() {
-  pointers_.erase(std::remove_if(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.released; }),
-                  pointers_.end());
+  pointers_.erase(
+      std::remove_if(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.released; }),
+      pointers_.end());
   for (auto& p : pointers_) {
     p.pressed = false;
     p.delta = glm::vec2(0);
@@ -207,8 +223,12 @@ void Input::PlayScript() {
 
 void Input::Play(const ScriptEvent& e) {
   switch (e.verb) {
-    case ScriptVerb::KeyDown: KeyEvent(e.key, true); return;
-    case ScriptVerb::KeyUp: KeyEvent(e.key, false); return;
+    case ScriptVerb::KeyDown:
+      KeyEvent(e.key, true);
+      return;
+    case ScriptVerb::KeyUp:
+      KeyEvent(e.key, false);
+      return;
     case ScriptVerb::KeyPress:
       KeyEvent(e.key, true);
       deferred_.push_back({true, e.key, 0});
@@ -235,8 +255,10 @@ void Input::Play(const ScriptEvent& e) {
       int id = nextScriptPointer_;
       nextScriptPointer_ = nextScriptPointer_ == INT_MAX ? kFirstScriptPointer : nextScriptPointer_ + 1;
       PointerDownOn(id, *target);
-      if (e.verb == ScriptVerb::Click) deferred_.push_back({false, Key::None, id});
-      else scriptFingers_.emplace_back(id, e.path);
+      if (e.verb == ScriptVerb::Click)
+        deferred_.push_back({false, Key::None, id});
+      else
+        scriptFingers_.emplace_back(id, e.path);
       return;
     }
   }

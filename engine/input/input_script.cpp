@@ -39,14 +39,15 @@ struct VerbName {
   bool takesKey;
 };
 constexpr VerbName kVerbs[] = {
-    {"key-down", ScriptVerb::KeyDown, true},         {"key-up", ScriptVerb::KeyUp, true},
-    {"key-press", ScriptVerb::KeyPress, true},       {"pointer-down", ScriptVerb::PointerDown, false},
-    {"pointer-up", ScriptVerb::PointerUp, false},    {"click", ScriptVerb::Click, false},
+    {"key-down", ScriptVerb::KeyDown, true},      {"key-up", ScriptVerb::KeyUp, true},
+    {"key-press", ScriptVerb::KeyPress, true},    {"pointer-down", ScriptVerb::PointerDown, false},
+    {"pointer-up", ScriptVerb::PointerUp, false}, {"click", ScriptVerb::Click, false},
 };
 
 }  // namespace
 
-InputScript InputScript::Parse(std::string_view text, std::string fileName, std::vector<std::string>& errors) {
+InputScript InputScript::Parse(std::string_view text, std::string fileName,
+                               std::vector<std::string>& errors) {
   InputScript s;
   s.fileName_ = std::move(fileName);
   int lineNo = 0;
@@ -74,9 +75,10 @@ InputScript InputScript::Parse(std::string_view text, std::string fileName, std:
     for (auto& v : kVerbs)
       if (v.name == verbWord) verb = &v;
     if (!verb) {
-      fail(verbWord.empty() ? std::string("missing verb")
-                            : "unknown verb \"" + std::string(verbWord) +
-                                  "\" (expected key-down, key-up, key-press, pointer-down, pointer-up or click)");
+      fail(verbWord.empty()
+               ? std::string("missing verb")
+               : "unknown verb \"" + std::string(verbWord) +
+                     "\" (expected key-down, key-up, key-press, pointer-down, pointer-up or click)");
       continue;
     }
     e.verb = verb->verb;
@@ -100,6 +102,8 @@ InputScript InputScript::Parse(std::string_view text, std::string fileName, std:
   return s;
 }
 
-std::string InputScript::Where(const ScriptEvent& e) const { return fileName_ + ":" + std::to_string(e.line); }
+std::string InputScript::Where(const ScriptEvent& e) const {
+  return fileName_ + ":" + std::to_string(e.line);
+}
 
 }  // namespace eng

@@ -8,11 +8,12 @@ namespace eng {
 namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kNames = {
-    "None", "Up", "Down", "Left", "Right", "Space", "Escape", "LeftShift", "RightShift", "LeftControl",
-    "Return", "Tab", "Backspace", "F1", "F2", "F3", "F4",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
-    "T", "U", "V", "W", "X", "Y", "Z",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    "None",        "Up",     "Down", "Left",      "Right", "Space", "Escape", "LeftShift", "RightShift",
+    "LeftControl", "Return", "Tab",  "Backspace", "F1",    "F2",    "F3",     "F4",        "A",
+    "B",           "C",      "D",    "E",         "F",     "G",     "H",      "I",         "J",
+    "K",           "L",      "M",    "N",         "O",     "P",     "Q",      "R",         "S",
+    "T",           "U",      "V",    "W",         "X",     "Y",     "Z",      "0",         "1",
+    "2",           "3",      "4",    "5",         "6",     "7",     "8",      "9"};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

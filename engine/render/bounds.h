@@ -1,7 +1,6 @@
 #pragma once
 // Axis-aligned boxes for renderer and mesh bounds.
 #include <algorithm>
-
 #include <glm/glm.hpp>
 
 namespace eng {
@@ -24,7 +23,9 @@ struct Bounds {
   }
   // Grows to hold a point or another box.
   void Encapsulate(glm::vec3 p) { *this = FromMinMax(glm::min(min(), p), glm::max(max(), p)); }
-  void Encapsulate(const Bounds& b) { *this = FromMinMax(glm::min(min(), b.min()), glm::max(max(), b.max())); }
+  void Encapsulate(const Bounds& b) {
+    *this = FromMinMax(glm::min(min(), b.min()), glm::max(max(), b.max()));
+  }
   // The box around this box carried through an affine matrix (exact for the transformed box's
   // corners, so a rotated box grows).
   Bounds Transformed(const glm::mat4& m) const {

@@ -1,7 +1,6 @@
 #include "engine/render/camera.h"
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/engine.h"
@@ -82,7 +81,8 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
 
 Ray Camera::ScreenPointToRay(glm::vec2 s) const {
   glm::mat4 inv = glm::inverse(ViewProjection(Screen::Aspect()));
-  glm::vec2 ndc(s.x / static_cast<float>(Screen::Width()) * 2 - 1, s.y / static_cast<float>(Screen::Height()) * 2 - 1);
+  glm::vec2 ndc(s.x / static_cast<float>(Screen::Width()) * 2 - 1,
+                s.y / static_cast<float>(Screen::Height()) * 2 - 1);
   glm::vec4 a = inv * glm::vec4(ndc, -1, 1), b = inv * glm::vec4(ndc, 1, 1);
   glm::vec3 pa = glm::vec3(a) / a.w, pb = glm::vec3(b) / b.w;
   glm::vec3 d = pb - pa;

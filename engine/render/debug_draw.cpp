@@ -9,7 +9,9 @@
 namespace eng {
 
 namespace {
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 }  // namespace
 
 DebugDraw* DebugDraw::Active() {
@@ -51,7 +53,8 @@ void DebugDraw::WireBox(glm::vec3 center, glm::vec3 size, Color c) {
   glm::vec3 p[8];
   for (int i = 0; i < 8; ++i)
     p[i] = center + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-  const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                            {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
   for (auto& e : edges) Line(p[e[0]], p[e[1]], c);
 }
 

@@ -9,9 +9,8 @@
 //   - code calls DebugDraw::Active() and, when it is not null, draws into it; what is drawn
 //     lasts one frame.
 // OnDrawDebug must only draw: it may not create, destroy, enable or disable anything.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/value.h"
 

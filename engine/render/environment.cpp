@@ -17,7 +17,8 @@ void Environment::Reflect(TypeBuilder<Environment>& t) {
 }
 
 EnvironmentSettings Environment::settings() const {
-  return {skyTop, skyHorizon, skyBottom, ambientSky, ambientGround, ambientIntensity, fog, fogColor, fogStart, fogEnd};
+  return {skyTop,           skyHorizon, skyBottom, ambientSky, ambientGround,
+          ambientIntensity, fog,        fogColor,  fogStart,   fogEnd};
 }
 
 EnvironmentSettings Environment::Current() {

@@ -17,7 +17,9 @@ void Material::Reflect(TypeBuilder<Material>& t) {
   t.Field("properties", &Material::properties_);
 }
 
-Material::Material() { NormalizeProperties(); }
+Material::Material() {
+  NormalizeProperties();
+}
 
 std::shared_ptr<Material> Material::Clone() const {
   auto m = std::make_shared<Material>(*this);
@@ -37,7 +39,9 @@ const MaterialProperty* Material::Find(std::string_view name) const {
   return nullptr;
 }
 
-bool Material::HasProperty(std::string_view name) const { return Find(name) != nullptr; }
+bool Material::HasProperty(std::string_view name) const {
+  return Find(name) != nullptr;
+}
 
 Color Material::GetColor(std::string_view name) const {
   const MaterialProperty* p = Find(name);
@@ -118,7 +122,8 @@ void FieldTraits<MaterialProperties>::Read(MaterialProperties& v, const nlohmann
     if (x.is_number()) {
       prop.kind = MaterialPropertyKind::Float;
       FieldTraits<float>::Read(prop.value, x, ctx, ptr);
-    } else if (x.is_array() || (x.is_string() && !x.get<std::string>().empty() && x.get<std::string>()[0] == '#')) {
+    } else if (x.is_array() ||
+               (x.is_string() && !x.get<std::string>().empty() && x.get<std::string>()[0] == '#')) {
       prop.kind = MaterialPropertyKind::Color;
       FieldTraits<Color>::Read(prop.color, x, ctx, ptr);
     } else if (x.is_string() || x.is_null()) {
@@ -146,8 +151,12 @@ nlohmann::json FieldTraits<MaterialProperties>::Write(const MaterialProperties& 
   nlohmann::json o = nlohmann::json::object();
   for (auto& p : v.list) {
     switch (p.kind) {
-      case MaterialPropertyKind::Color: o[p.name] = FieldTraits<Color>::Write(p.color, ctx); break;
-      case MaterialPropertyKind::Float: o[p.name] = detail::FloatJson(p.value); break;
+      case MaterialPropertyKind::Color:
+        o[p.name] = FieldTraits<Color>::Write(p.color, ctx);
+        break;
+      case MaterialPropertyKind::Float:
+        o[p.name] = detail::FloatJson(p.value);
+        break;
       case MaterialPropertyKind::Texture:
         o[p.name] = p.texture ? nlohmann::json(p.texture->assetPath()) : nlohmann::json(nullptr);
         break;

@@ -106,7 +106,8 @@ void MakeCylinder(Mesh& m, int segments) {
     int first = static_cast<int>(m.vertices.size());
     for (int s = 0; s <= segments; ++s) {
       float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-      b.Vertex({0.5f * std::sin(a), sign, 0.5f * std::cos(a)}, n, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
+      b.Vertex({0.5f * std::sin(a), sign, 0.5f * std::cos(a)}, n,
+               {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
     }
     for (int s = 0; s < segments; ++s) b.Tri(centre, first + s, first + s + 1, n);
   }
@@ -136,7 +137,9 @@ void MakeQuad(Mesh& m) {
   b.Quad(i0, i1, i2, i3, n);
 }
 
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -164,12 +167,24 @@ bool Mesh::ParseBuiltinName(const std::string& name, BuiltinMesh& kind) {
 std::shared_ptr<Mesh> Mesh::Make(BuiltinMesh kind) {
   auto m = std::make_shared<Mesh>();
   switch (kind) {
-    case BuiltinMesh::Box: MakeBox(*m); break;
-    case BuiltinMesh::Sphere: MakeSphere(*m, 0.5f, 0, 0, 16, 6); break;
-    case BuiltinMesh::Capsule: MakeSphere(*m, 0.5f, -0.5f, 0.5f, 16, 5); break;
-    case BuiltinMesh::Cylinder: MakeCylinder(*m, 16); break;
-    case BuiltinMesh::Plane: MakePlane(*m); break;
-    case BuiltinMesh::Quad: MakeQuad(*m); break;
+    case BuiltinMesh::Box:
+      MakeBox(*m);
+      break;
+    case BuiltinMesh::Sphere:
+      MakeSphere(*m, 0.5f, 0, 0, 16, 6);
+      break;
+    case BuiltinMesh::Capsule:
+      MakeSphere(*m, 0.5f, -0.5f, 0.5f, 16, 5);
+      break;
+    case BuiltinMesh::Cylinder:
+      MakeCylinder(*m, 16);
+      break;
+    case BuiltinMesh::Plane:
+      MakePlane(*m);
+      break;
+    case BuiltinMesh::Quad:
+      MakeQuad(*m);
+      break;
   }
   m->MarkChanged();
   return m;
@@ -182,7 +197,8 @@ std::shared_ptr<Mesh> Mesh::Builtin(BuiltinMesh kind) {
   return slot;
 }
 
-std::shared_ptr<Mesh> Mesh::LoadAsset(AssetDB& db, const std::string& path, std::vector<std::string>& errors) {
+std::shared_ptr<Mesh> Mesh::LoadAsset(AssetDB& db, const std::string& path,
+                                      std::vector<std::string>& errors) {
   BuiltinMesh kind;
   if (ParseBuiltinName(path, kind)) return Builtin(kind);
   if (path.rfind("builtin:", 0) == 0) {
@@ -203,7 +219,8 @@ std::shared_ptr<Mesh> Mesh::LoadAsset(AssetDB& db, const std::string& path, std:
 void Mesh::OnValidate() {
   std::vector<std::string> errors;
   Prepare("", errors);
-  if (g_collect) g_collect->insert(g_collect->end(), errors.begin(), errors.end());
+  if (g_collect)
+    g_collect->insert(g_collect->end(), errors.begin(), errors.end());
   else
     for (auto& e : errors) Log::Error("Mesh \"" + name() + "\": " + e);
 }

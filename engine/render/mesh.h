@@ -34,7 +34,8 @@ class Mesh : public Record {
  public:
   static void Reflect(TypeBuilder<Mesh>& t);
   // Asset loading: built-in names give the shared built-in mesh; other paths load a mesh file.
-  static std::shared_ptr<Mesh> LoadAsset(AssetDB& db, const std::string& path, std::vector<std::string>& errors);
+  static std::shared_ptr<Mesh> LoadAsset(AssetDB& db, const std::string& path,
+                                         std::vector<std::string>& errors);
 
   // The shared instance of a built-in shape. Do not change it; Clone() it first.
   static std::shared_ptr<Mesh> Builtin(BuiltinMesh kind);

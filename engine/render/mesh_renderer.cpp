@@ -11,8 +11,10 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
-  if (materials_.empty()) materials_.push_back(std::move(m));
-  else materials_[0] = std::move(m);
+  if (materials_.empty())
+    materials_.push_back(std::move(m));
+  else
+    materials_[0] = std::move(m);
 }
 
 std::vector<std::shared_ptr<Material>> MeshRenderer::materials() {

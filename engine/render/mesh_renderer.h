@@ -28,7 +28,9 @@ class MeshRenderer : public Component {
   // The materials as they are drawn, without copying: the shared records named in the file, or
   // whatever was put into the slots since.
   const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
-  void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) { materials_ = std::move(materials); }
+  void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
+    materials_ = std::move(materials);
+  }
   // Slot 0 (null when there is none). Setting it makes slot 0 exist.
   std::shared_ptr<Material> sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0]; }
   void SetSharedMaterial(std::shared_ptr<Material> m);

@@ -11,8 +11,12 @@ namespace {
 constexpr int kParticleLimit = 100000;
 uint64_t g_systemCount = 0;
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
+float Finite(float v, float fallback) {
+  return std::isfinite(v) ? v : fallback;
+}
 }  // namespace
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
@@ -79,7 +83,9 @@ void ParticleSystem::Clear(bool withChildren) {
   for (ParticleSystem* p : Targets(withChildren)) p->particles_.clear();
 }
 
-int ParticleSystem::Capacity() const { return std::clamp(maxParticles, 0, kParticleLimit); }
+int ParticleSystem::Capacity() const {
+  return std::clamp(maxParticles, 0, kParticleLimit);
+}
 
 void ParticleSystem::Emit(int count) {
   int room = Capacity() - particleCount();
@@ -104,7 +110,9 @@ void ParticleSystem::EmitOne() {
   particles_.push_back(p);
 }
 
-void ParticleSystem::OnFrame() { Simulate(Time().deltaTime); }
+void ParticleSystem::OnFrame() {
+  Simulate(Time().deltaTime);
+}
 
 void ParticleSystem::Simulate(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
@@ -134,8 +142,8 @@ float ParticleSystem::SizeOf(const Particle& p) const {
 
 Color ParticleSystem::ColorOf(const Particle& p) const {
   float t = std::clamp(p.age / p.lifetime, 0.f, 1.f);
-  return {Lerp(startColor.r, endColor.r, t), Lerp(startColor.g, endColor.g, t), Lerp(startColor.b, endColor.b, t),
-          Lerp(startColor.a, endColor.a, t)};
+  return {Lerp(startColor.r, endColor.r, t), Lerp(startColor.g, endColor.g, t),
+          Lerp(startColor.b, endColor.b, t), Lerp(startColor.a, endColor.a, t)};
 }
 
 }  // namespace eng

@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <tuple>
-#include <unordered_map>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <tuple>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -257,7 +256,8 @@ struct Renderer::Gpu {
     glDeleteRenderbuffers(4, rbs);
     GLuint tex[] = {resolveColor, postColor};
     glDeleteTextures(2, tex);
-    msFbo = msColor = msDepth = resolveFbo = resolveColor = resolveDepth = postFbo = postColor = postDepth = 0;
+    msFbo = msColor = msDepth = resolveFbo = resolveColor = resolveDepth = postFbo = postColor = postDepth =
+        0;
   }
 
   bool Init(const RendererSettings& settings, std::string& error) {
@@ -299,30 +299,36 @@ struct Renderer::Gpu {
     glBindVertexArray(dynVao);
     glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, pos)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, color)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
 
     glGenVertexArrays(1, &uiVao);
     glGenBuffers(1, &uiVbo);
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
     shadowSize = std::clamp(shadowMapSize, 0, 8192);
     if (shadowSize > 0) {
       glGenTextures(1, &shadowTex);
       glBindTexture(GL_TEXTURE_2D, shadowTex);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                   nullptr);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                   GL_FLOAT, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -414,12 +420,15 @@ struct Renderer::Gpu {
       glm::vec3 n = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
       glm::vec2 t = i < m.uv.size() ? m.uv[i] : glm::vec2(0);
       Color c = i < m.colors.size() ? m.colors[i] : Color{};
-      v[i] = {{m.vertices[i].x, m.vertices[i].y, m.vertices[i].z}, {n.x, n.y, n.z}, {t.x, t.y},
+      v[i] = {{m.vertices[i].x, m.vertices[i].y, m.vertices[i].z},
+              {n.x, n.y, n.z},
+              {t.x, t.y},
               {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}};
     }
     std::vector<GLuint> idx;
     idx.reserve(m.triangles.size());
-    for (int i : m.triangles) idx.push_back(i >= 0 && static_cast<size_t>(i) < v.size() ? static_cast<GLuint>(i) : 0u);
+    for (int i : m.triangles)
+      idx.push_back(i >= 0 && static_cast<size_t>(i) < v.size() ? static_cast<GLuint>(i) : 0u);
     if (!g.vao) {
       glGenVertexArrays(1, &g.vao);
       glGenBuffers(1, &g.vbo);
@@ -427,17 +436,23 @@ struct Renderer::Gpu {
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(),
+                 GL_STATIC_DRAW);
     // Per-instance attributes come from the shared instance buffer, pointed at per batch.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (GLuint a = 4; a <= 9; ++a) {
@@ -460,10 +475,12 @@ struct Renderer::Gpu {
     const size_t row = static_cast<size_t>(t->width()) * 4;
     std::vector<uint8_t> flipped(t->pixels().size());
     for (int y = 0; y < t->height(); ++y)
-      std::memcpy(&flipped[static_cast<size_t>(y) * row], &t->pixels()[static_cast<size_t>(t->height() - 1 - y) * row], row);
+      std::memcpy(&flipped[static_cast<size_t>(y) * row],
+                  &t->pixels()[static_cast<size_t>(t->height() - 1 - y) * row], row);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
     bool pixel = t->filter == Texture::Filter::Pixel;
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, pixel ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
@@ -478,7 +495,8 @@ struct Renderer::Gpu {
     const UiTexture* t = store ? store->Get(id) : nullptr;
     if (!t || t->width <= 0 || t->height <= 0) return whiteTexture;
     size_t bpp = t->format == UiTexture::Format::Alpha8 ? 1 : 4;
-    if (t->pixels.size() != static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * bpp) return whiteTexture;
+    if (t->pixels.size() != static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * bpp)
+      return whiteTexture;
     uint64_t key = (reinterpret_cast<uintptr_t>(store) << 20) ^ id;
     GpuTexture& g = uiTextures[key];
     if (g.id && g.version == t->version) return g.id;
@@ -487,11 +505,13 @@ struct Renderer::Gpu {
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (bpp == 1) {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE, t->pixels.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   t->pixels.data());
       const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     } else {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   t->pixels.data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -527,7 +547,8 @@ struct Renderer::Gpu {
       instanceCapacity = std::max(bytes, instanceCapacity * 2);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
     } else {
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);  // orphan
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr,
+                   GL_STREAM_DRAW);  // orphan
     }
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
   }
@@ -538,10 +559,13 @@ struct Renderer::Gpu {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t base = first * sizeof(Instance);
     for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+      glVertexAttribPointer(
+          4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+          reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, emission)));
   }
 
   void DrawDynamic(GLenum mode) {
@@ -558,7 +582,8 @@ struct Renderer::Gpu {
 
 // ------------------------------------------------------------------------------------------
 
-std::unique_ptr<Renderer> Renderer::Create(Engine& engine, const RendererSettings& settings, std::string* error) {
+std::unique_ptr<Renderer> Renderer::Create(Engine& engine, const RendererSettings& settings,
+                                           std::string* error) {
   std::string why;
   auto window = Window::Open(settings.window, why);
   if (window) {
@@ -571,9 +596,10 @@ std::unique_ptr<Renderer> Renderer::Create(Engine& engine, const RendererSetting
   return nullptr;
 }
 
-Renderer::Renderer(Engine& engine, std::unique_ptr<Window> window) : engine_(engine), window_(std::move(window)) {
-  Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
-            reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+Renderer::Renderer(Engine& engine, std::unique_ptr<Window> window)
+    : engine_(engine), window_(std::move(window)) {
+  Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+            ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   InstallPump();
 }
 
@@ -602,14 +628,21 @@ void Renderer::PollInput() {
 
 Renderer::~Renderer() {
   for (auto& s : shots_)
-    Log::Warning("Screenshot " + s.file + " at " + std::to_string(s.time) + " s was not taken: the run ended first");
+    Log::Warning("Screenshot " + s.file + " at " + std::to_string(s.time) +
+                 " s was not taken: the run ended first");
   // Input is not told: modules are destroyed together with the engine, after the last frame.
   gpu_.reset();
 }
 
-void Renderer::RequestScreenshot(std::string file, double time) { shots_.push_back({std::move(file), time}); }
-size_t Renderer::pendingScreenshots() const { return shots_.size(); }
-bool Renderer::pacesFrames() const { return window_->vsync() && !window_->headlessDriver(); }
+void Renderer::RequestScreenshot(std::string file, double time) {
+  shots_.push_back({std::move(file), time});
+}
+size_t Renderer::pendingScreenshots() const {
+  return shots_.size();
+}
+bool Renderer::pacesFrames() const {
+  return window_->vsync() && !window_->headlessDriver();
+}
 
 void Renderer::SetUiLayer(const UiDrawList* list, const UiTextureStore* textures) {
   uiList_ = list;
@@ -634,7 +667,8 @@ bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
 }
 
 bool Renderer::WritePng(const std::string& file, const std::vector<uint8_t>& rgba, int width, int height) {
-  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
     return false;
   return stbi_write_png(file.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
@@ -648,7 +682,8 @@ void Renderer::Render() {
   glm::ivec2 size = window_->drawableSize();
   Screen::SetSize(size.x, size.y);
   if (!g.EnsureTargets(size.x, size.y)) {
-    Log::Error("Renderer: cannot make a frame buffer of " + std::to_string(size.x) + " x " + std::to_string(size.y));
+    Log::Error("Renderer: cannot make a frame buffer of " + std::to_string(size.x) + " x " +
+               std::to_string(size.y));
     return;
   }
   if (g.frame % 120 == 0) g.Collect();
@@ -659,7 +694,8 @@ void Renderer::Render() {
   for (Camera* c : LiveList<Camera>::All()) g.cameras.push_back(c);
   // By depth, equal depths in list order (an insertion sort: few cameras, and no allocation).
   for (size_t i = 1; i < g.cameras.size(); ++i)
-    for (size_t j = i; j > 0 && g.cameras[j]->depth < g.cameras[j - 1]->depth; --j) std::swap(g.cameras[j], g.cameras[j - 1]);
+    for (size_t j = i; j > 0 && g.cameras[j]->depth < g.cameras[j - 1]->depth; --j)
+      std::swap(g.cameras[j], g.cameras[j - 1]);
   Light* sun = nullptr;
   for (Light* l : LiveList<Light>::All())
     if (!sun || l->intensity > sun->intensity) sun = l;
@@ -685,8 +721,9 @@ void Renderer::Render() {
     it.transparent = mat->transparent();
     it.bounds = r->mesh()->bounds().Transformed(model);
     Color e = mat->GetColor("_EmissionColor");
-    it.inst = {model, Finite(mat->color()), glm::vec4(Finite(e)) * glm::vec4(1, 1, 1, 0) +
-                                                glm::vec4(0, 0, 0, std::clamp(mat->GetFloat("_Glossiness"), 0.f, 1.f))};
+    it.inst = {model, Finite(mat->color()),
+               glm::vec4(Finite(e)) * glm::vec4(1, 1, 1, 0) +
+                   glm::vec4(0, 0, 0, std::clamp(mat->GetFloat("_Glossiness"), 0.f, 1.f))};
     g.items.push_back(it);
   }
 
@@ -706,7 +743,8 @@ void Renderer::Render() {
     float texel = 2 * radius / static_cast<float>(g.shadowSize);
     glm::vec4 o = view * glm::vec4(0, 0, 0, 1);
     view = glm::translate(glm::mat4(1.f), glm::vec3(std::round(o.x / texel) * texel - o.x,
-                                                    std::round(o.y / texel) * texel - o.y, 0)) * view;
+                                                    std::round(o.y / texel) * texel - o.y, 0)) *
+           view;
     lightViewProj = glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 4.f) * view;
     shadowStrength = std::isfinite(sun->shadowStrength) ? std::clamp(sun->shadowStrength, 0.f, 1.f) : 0.6f;
 
@@ -714,7 +752,8 @@ void Renderer::Render() {
     g.casters.clear();
     for (auto& it : g.items)
       if (it.casts && !it.transparent && lf.Sees(it.bounds)) g.casters.push_back(&it);
-    std::sort(g.casters.begin(), g.casters.end(), [](const Gpu::Item* a, const Gpu::Item* b) { return a->mesh < b->mesh; });
+    std::sort(g.casters.begin(), g.casters.end(),
+              [](const Gpu::Item* a, const Gpu::Item* b) { return a->mesh < b->mesh; });
     g.instances.clear();
     for (auto* it : g.casters) g.instances.push_back(it->inst);
     g.UploadInstances();
@@ -794,7 +833,8 @@ void Renderer::Render() {
     auto key = [](const Gpu::Item* a) {
       return std::make_tuple(a->mesh, a->texture, a->lit, a->faceted, a->doubleSided, a->receive);
     };
-    std::sort(g.opaque.begin(), g.opaque.end(), [&](const Gpu::Item* a, const Gpu::Item* b) { return key(a) < key(b); });
+    std::sort(g.opaque.begin(), g.opaque.end(),
+              [&](const Gpu::Item* a, const Gpu::Item* b) { return key(a) < key(b); });
     std::sort(g.transparent.begin(), g.transparent.end(),
               [](const Gpu::Item* a, const Gpu::Item* b) { return a->sortDepth > b->sortDepth; });
     g.instances.clear();
@@ -806,7 +846,8 @@ void Renderer::Render() {
     g.lit.Set("uViewProj", vp);
     g.lit.Set("uLightViewProj", lightViewProj);
     glm::vec3 lightDir = sun ? sun->direction() : glm::normalize(glm::vec3(0.3f, -1, 0.5f));
-    float intensity = sun && std::isfinite(sun->intensity) ? std::max(sun->intensity, 0.f) : (sun ? 0.f : 1.f);
+    float intensity =
+        sun && std::isfinite(sun->intensity) ? std::max(sun->intensity, 0.f) : (sun ? 0.f : 1.f);
     g.lit.Set("uLightDir", lightDir);
     g.lit.Set("uLightColor", (sun ? Linear(sun->color) : glm::vec3(1)) * intensity);
     float amb = std::isfinite(env.ambientIntensity) ? std::max(env.ambientIntensity, 0.f) : 1.f;
@@ -816,7 +857,8 @@ void Renderer::Render() {
     g.lit.Set("uFogColor", Linear(env.fogColor));
     g.lit.Set("uFog", glm::vec3(std::isfinite(env.fogStart) ? env.fogStart : 0.f,
                                 std::isfinite(env.fogEnd) ? env.fogEnd : 0.f, env.fog ? 1.f : 0.f));
-    g.lit.Set("uShadow2", glm::vec2(shadowStrength, g.shadowSize > 0 ? 1.f / static_cast<float>(g.shadowSize) : 0.f));
+    g.lit.Set("uShadow2",
+              glm::vec2(shadowStrength, g.shadowSize > 0 ? 1.f / static_cast<float>(g.shadowSize) : 0.f));
     g.lit.Set("uTex", 0);
     g.lit.Set("uShadow", 1);
     glActiveTexture(GL_TEXTURE1);
@@ -833,15 +875,18 @@ void Renderer::Render() {
         if (batch)
           while (j < list.size() && key(list[j]) == key(list[i])) ++j;
         const Gpu::Item& it = *list[i];
-        if (it.doubleSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (it.doubleSided)
+          glDisable(GL_CULL_FACE);
+        else
+          glEnable(GL_CULL_FACE);
         glBindTexture(GL_TEXTURE_2D, it.texture);
         g.lit.Set("uLit", it.lit ? 1 : 0);
         g.lit.Set("uFaceted", it.faceted ? 1 : 0);
         g.lit.Set("uReceive", it.receive ? 1 : 0);
         g.lit.Set("uDoubleSided", it.doubleSided ? 1 : 0);
         g.BindInstances(*it.mesh, firstInstance + i);
-        glDrawElementsInstanced(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        glDrawElementsInstanced(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(j - i));
         ++stats_.drawCalls;
         i = j;
       }
@@ -863,8 +908,10 @@ void Renderer::Render() {
         float s = ps->SizeOf(p) * 0.5f;
         glm::vec4 c = Finite(ps->ColorOf(p));
         glm::vec3 r = camRight * s, u = camUp * s;
-        ColorVertex q[4] = {{p.position - r - u, c, {0, 0}}, {p.position + r - u, c, {1, 0}},
-                            {p.position + r + u, c, {1, 1}}, {p.position - r + u, c, {0, 1}}};
+        ColorVertex q[4] = {{p.position - r - u, c, {0, 0}},
+                            {p.position + r - u, c, {1, 0}},
+                            {p.position + r + u, c, {1, 1}},
+                            {p.position - r + u, c, {0, 1}}};
         for (int k : {0, 1, 2, 0, 2, 3}) g.dyn.push_back(q[k]);
       }
     }
@@ -902,11 +949,14 @@ void Renderer::Render() {
         };
         auto colour = [&](float f) {
           Color s = tr->startColor, e = tr->endColor;
-          return Finite({s.r + (e.r - s.r) * f, s.g + (e.g - s.g) * f, s.b + (e.b - s.b) * f, s.a + (e.a - s.a) * f});
+          return Finite(
+              {s.r + (e.r - s.r) * f, s.g + (e.g - s.g) * f, s.b + (e.b - s.b) * f, s.a + (e.a - s.a) * f});
         };
         float fa = fracAt(i), fb = fracAt(i + 1);
-        ColorVertex q[4] = {{a - side * width(fa), colour(fa), {0, 0}}, {a + side * width(fa), colour(fa), {0, 1}},
-                            {b + side * width(fb), colour(fb), {1, 1}}, {b - side * width(fb), colour(fb), {1, 0}}};
+        ColorVertex q[4] = {{a - side * width(fa), colour(fa), {0, 0}},
+                            {a + side * width(fa), colour(fa), {0, 1}},
+                            {b + side * width(fb), colour(fb), {1, 1}},
+                            {b - side * width(fb), colour(fb), {1, 0}}};
         for (int k : {0, 1, 2, 0, 2, 3}) g.dyn.push_back(q[k]);
       }
     }
@@ -1048,8 +1098,10 @@ void Renderer::Render() {
         ++it;
         continue;
       }
-      if (WritePng(it->file, rgba, w, h)) Log::Info("Screenshot written to " + it->file);
-      else Log::Error("Cannot write screenshot " + it->file);
+      if (WritePng(it->file, rgba, w, h))
+        Log::Info("Screenshot written to " + it->file);
+      else
+        Log::Error("Cannot write screenshot " + it->file);
       it = shots_.erase(it);
     }
   }

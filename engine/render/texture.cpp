@@ -4,7 +4,8 @@
 
 namespace eng {
 
-std::shared_ptr<Texture> Texture::LoadAsset(AssetDB& db, const std::string& path, std::vector<std::string>& errors) {
+std::shared_ptr<Texture> Texture::LoadAsset(AssetDB& db, const std::string& path,
+                                            std::vector<std::string>& errors) {
   std::string file = db.Resolve(path);
   if (file.empty()) {
     errors.push_back(path + ": not a path inside the asset folder");

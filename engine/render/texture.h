@@ -16,7 +16,8 @@ class Texture : public Asset {
   enum class Filter : uint8_t { Smooth, Pixel };
   enum class Wrap : uint8_t { Repeat, Clamp };
 
-  static std::shared_ptr<Texture> LoadAsset(AssetDB& db, const std::string& path, std::vector<std::string>& errors);
+  static std::shared_ptr<Texture> LoadAsset(AssetDB& db, const std::string& path,
+                                            std::vector<std::string>& errors);
   // A texture of one colour, or a checker board (for tests and placeholders).
   static std::shared_ptr<Texture> Solid(int width, int height, uint32_t rgba);
   static std::shared_ptr<Texture> Checker(int size, int cells, uint32_t rgbaA, uint32_t rgbaB);

@@ -32,7 +32,8 @@ float TrailRenderer::AgeFraction(const Point& p, double now) const {
 void TrailRenderer::OnAfterFrame() {
   double now = Time().time;
   double life = std::isfinite(time) ? std::max(0.0, static_cast<double>(time)) : 0.0;
-  auto firstAlive = std::find_if(points_.begin(), points_.end(), [&](const Point& p) { return now - p.time < life; });
+  auto firstAlive =
+      std::find_if(points_.begin(), points_.end(), [&](const Point& p) { return now - p.time < life; });
   points_.erase(points_.begin(), firstAlive);
   if (!emitting) return;
   glm::vec3 here = transform().position();

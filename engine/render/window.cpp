@@ -18,25 +18,44 @@ Key KeyOf(SDL_Scancode s) {
   if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
     return static_cast<Key>(static_cast<int>(Key::Digit1) + (s - SDL_SCANCODE_1));
   switch (s) {
-    case SDL_SCANCODE_0: return Key::Digit0;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_AC_BACK: return Key::Escape;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-    case SDL_SCANCODE_RETURN: return Key::Return;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_F1: return Key::F1;
-    case SDL_SCANCODE_F2: return Key::F2;
-    case SDL_SCANCODE_F3: return Key::F3;
-    case SDL_SCANCODE_F4: return Key::F4;
-    default: return Key::None;
+    case SDL_SCANCODE_0:
+      return Key::Digit0;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_AC_BACK:
+      return Key::Escape;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftControl;
+    case SDL_SCANCODE_RETURN:
+      return Key::Return;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_F1:
+      return Key::F1;
+    case SDL_SCANCODE_F2:
+      return Key::F2;
+    case SDL_SCANCODE_F3:
+      return Key::F3;
+    case SDL_SCANCODE_F4:
+      return Key::F4;
+    default:
+      return Key::None;
   }
 }
 
@@ -63,7 +82,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& error
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (s.resizable ? SDL_WINDOW_RESIZABLE : 0);
   int width = s.width > 0 ? s.width : 540, height = s.height > 0 ? s.height : 960;
-  w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  w->window_ =
+      SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!w->window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -128,16 +148,27 @@ void Window::Pump(Engine& engine, Input* input) {
   glm::ivec2 d = drawableSize();
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: engine.Quit(); break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) engine.Quit();
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.SetFocused(false);
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.SetFocused(true);
-        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine.SetPaused(true);
-        else if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine.SetPaused(false);
+      case SDL_QUIT:
+        engine.Quit();
         break;
-      case SDL_APP_WILLENTERBACKGROUND: engine.SetPaused(true); break;
-      case SDL_APP_DIDENTERFOREGROUND: engine.SetPaused(false); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+          engine.Quit();
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          engine.SetFocused(false);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+          engine.SetFocused(true);
+        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          engine.SetPaused(true);
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+          engine.SetPaused(false);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        engine.SetPaused(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        engine.SetPaused(false);
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (input && !e.key.repeat) input->KeyEvent(KeyOf(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
@@ -153,8 +184,10 @@ void Window::Pump(Engine& engine, Input* input) {
       case SDL_MOUSEBUTTONUP:
         if (input && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
           glm::vec2 p = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-          if (e.type == SDL_MOUSEBUTTONDOWN) input->PointerDown(kMousePointer, p);
-          else input->PointerUp(kMousePointer, p);
+          if (e.type == SDL_MOUSEBUTTONDOWN)
+            input->PointerDown(kMousePointer, p);
+          else
+            input->PointerUp(kMousePointer, p);
         }
         break;
       case SDL_FINGERDOWN:
@@ -175,13 +208,16 @@ void Window::Pump(Engine& engine, Input* input) {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   d = drawableSize();
   Screen::SetSize(d.x, d.y);
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+  SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace eng

@@ -5,11 +5,10 @@
 // focus and pause hooks.
 //
 // Works under SDL_VIDEODRIVER=offscreen (no display at all) as well as with a real display.
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 struct SDL_Window;
 

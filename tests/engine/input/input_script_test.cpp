@@ -84,7 +84,8 @@ TEST(InputScriptParse, EachBadLineIsAnErrorNamingFileAndLineAndTheRestStillPlays
   };
   for (const Case& c : cases) {
     std::vector<std::string> errors;
-    auto s = InputScript::Parse(std::string("0 key-down Space\n") + c.line + "\n2 key-up Space\n", "in.txt", errors);
+    auto s = InputScript::Parse(std::string("0 key-down Space\n") + c.line + "\n2 key-up Space\n", "in.txt",
+                                errors);
     ASSERT_EQ(errors.size(), 1u) << c.line;
     EXPECT_EQ(errors[0].rfind("in.txt:2: ", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
@@ -190,7 +191,8 @@ TEST_F(InputScriptTest, HeadlessProgramPlaysTheScriptAndNamesBadLines) {
                                   "0.1 key-press Space\n"
                                   "0.2 jump Space\n"
                                   "0.3 click Canvas/NoSuchButton\n");
-  auto r = testing_support::RunTraproad("--headless --frames 30 --data-dir " + data.str() + " --input " + script);
+  auto r =
+      testing_support::RunTraproad("--headless --frames 30 --data-dir " + data.str() + " --input " + script);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("play.txt:2: unknown verb \"jump\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("play.txt:3: no object at path \"Canvas/NoSuchButton\""), std::string::npos) << r.err;

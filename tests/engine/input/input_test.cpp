@@ -1,8 +1,9 @@
 // Keys, axes, pointers and their delivery to handlers.
+#include "engine/input/input.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "support/fixture.h"
 
 using namespace eng;
@@ -61,11 +62,11 @@ TEST_F(InputTest, KeyEdgesLastOneFrameAndATapWithinAFrameIsNotLost) {
   };
   // Frames played in sequence on Space.
   const Case frames[] = {
-      {{{Key::Space, true}}, true, true, false},                      // goes down
-      {{}, true, false, false},                                       // stays down
-      {{{Key::Space, true}}, true, false, false},                     // repeat of a held key
-      {{{Key::Space, false}}, false, false, true},                    // goes up
-      {{}, false, false, false},                                      // stays up
+      {{{Key::Space, true}}, true, true, false},                       // goes down
+      {{}, true, false, false},                                        // stays down
+      {{{Key::Space, true}}, true, false, false},                      // repeat of a held key
+      {{{Key::Space, false}}, false, false, true},                     // goes up
+      {{}, false, false, false},                                       // stays up
       {{{Key::Space, true}, {Key::Space, false}}, false, true, true},  // tap inside one frame
       {{}, false, false, false},
   };
@@ -125,7 +126,8 @@ TEST_F(InputTest, StaticShorthandsReadTheCurrentEngine) {
 }
 
 TEST(KeyNames, RoundTripAndIgnoreCase) {
-  for (int i = 1; i < kKeyCount; ++i) EXPECT_EQ(KeyFromName(KeyName(static_cast<Key>(i))), static_cast<Key>(i));
+  for (int i = 1; i < kKeyCount; ++i)
+    EXPECT_EQ(KeyFromName(KeyName(static_cast<Key>(i))), static_cast<Key>(i));
   EXPECT_EQ(KeyFromName("space"), Key::Space);
   EXPECT_EQ(KeyFromName("LEFTSHIFT"), Key::LeftShift);
   EXPECT_EQ(KeyFromName("Back"), Key::Escape);

@@ -20,7 +20,7 @@ struct BuiltinCase {
 };
 
 const BuiltinCase kBuiltins[] = {
-    {"builtin:box", {1, 1, 1}},      {"builtin:sphere", {1, 1, 1}}, {"builtin:capsule", {1, 2, 1}},
+    {"builtin:box", {1, 1, 1}},      {"builtin:sphere", {1, 1, 1}},  {"builtin:capsule", {1, 2, 1}},
     {"builtin:cylinder", {1, 2, 1}}, {"builtin:plane", {10, 0, 10}}, {"builtin:quad", {1, 1, 0}},
 };
 
@@ -31,14 +31,16 @@ TEST(BuiltinMeshes, HaveTheirSizesAndEveryTriangleFacesOutwards) {
     auto m = Mesh::Builtin(kind);
     ASSERT_FALSE(m->triangles.empty()) << c.name;
     EXPECT_EQ(m->triangles.size() % 3, 0u);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m->bounds().size()[k], c.size[k], 1e-4f) << c.name << " axis " << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(m->bounds().size()[k], c.size[k], 1e-4f) << c.name << " axis " << k;
     EXPECT_NEAR(glm::length(m->bounds().center), 0, 1e-4f) << c.name;
     ASSERT_EQ(m->normals.size(), m->vertices.size());
     ASSERT_EQ(m->uv.size(), m->vertices.size());
     glm::vec3 flatFront = std::string(c.name) == "builtin:plane" ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, -1);
     bool flatShape = c.size.x == 0 || c.size.y == 0 || c.size.z == 0;
     for (size_t t = 0; t < m->triangles.size(); t += 3) {
-      glm::vec3 a = m->vertices[m->triangles[t]], b = m->vertices[m->triangles[t + 1]], d = m->vertices[m->triangles[t + 2]];
+      glm::vec3 a = m->vertices[m->triangles[t]], b = m->vertices[m->triangles[t + 1]],
+                d = m->vertices[m->triangles[t + 2]];
       glm::vec3 n = glm::cross(b - a, d - a);
       ASSERT_GT(glm::length(n), 0) << c.name << " triangle " << t / 3 << " is degenerate";
       // Clockwise seen from the front: the cross product points out of the shape.
@@ -77,12 +79,15 @@ TEST_F(RenderDataTest, BadMeshFilesAreErrorsNamingFileAndFieldAndLoadEmpty) {
     const char* says;
   };
   const Case cases[] = {
-      {R"("vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, 3])", "triangles/2: index 3 out of range"},
+      {R"("vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, 3])",
+       "triangles/2: index 3 out of range"},
       {R"("vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, -1])", "index -1 out of range"},
       {R"("vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1])", "not a whole number of triangles"},
-      {R"("vertices": [[0,0,0],[1,0,0],[0,1,0]], "normals": [[0,1,0]], "triangles": [0, 1, 2])", "normals: 1 normals for 3"},
+      {R"("vertices": [[0,0,0],[1,0,0],[0,1,0]], "normals": [[0,1,0]], "triangles": [0, 1, 2])",
+       "normals: 1 normals for 3"},
       {R"("vertices": [[0,0,0],[1,0,0],[0,1,0]], "uv": [[0,0]], "triangles": [0, 1, 2])", "uv: 1 entries"},
-      {R"("vertices": [[0,0,0],[1,0,0],[0,1,0]], "colors": [[1,1,1]], "triangles": [0, 1, 2])", "colors: 1 colours"},
+      {R"("vertices": [[0,0,0],[1,0,0],[0,1,0]], "colors": [[1,1,1]], "triangles": [0, 1, 2])",
+       "colors: 1 colours"},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -190,7 +195,7 @@ TEST_F(RenderDataTest, RendererInstancesAreItsOwnAndNeverTouchTheSharedMaterial)
   auto mine = a->materials();
   ASSERT_EQ(mine.size(), 1u);
   EXPECT_NE(mine[0], shared);
-  EXPECT_EQ(a->materials()[0], mine[0]);  // made once
+  EXPECT_EQ(a->materials()[0], mine[0]);    // made once
   EXPECT_EQ(a->sharedMaterial(), mine[0]);  // and drawn
   mine[0]->SetColor({0, 1, 0, 1});
   EXPECT_EQ(shared->color(), (Color{1, 0, 0, 1}));

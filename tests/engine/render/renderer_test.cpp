@@ -1,7 +1,8 @@
 // The renderer on a real OpenGL context, with SDL's offscreen video driver (no display needed).
 // Skipped where no OpenGL 3.3 context can be made.
-#include <gtest/gtest.h>
+#include "engine/render/renderer.h"
 
+#include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/renderer.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_system.h"
 #include "support/fixture.h"
@@ -74,8 +74,12 @@ class RendererTest : public testing_support::EngineTest {
   int width = 0, height = 0;
 };
 
-bool Red(Pixel p) { return p.r > 200 && p.g < 40 && p.b < 40; }
-bool NotBlack(Pixel p) { return p.r + p.g + p.b > 30; }
+bool Red(Pixel p) {
+  return p.r > 200 && p.g < 40 && p.b < 40;
+}
+bool NotBlack(Pixel p) {
+  return p.r + p.g + p.b > 30;
+}
 
 TEST_F(RendererTest, DrawsWhatTheCameraSeesWhereItIs) {
   Box({2, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);

@@ -1,6 +1,5 @@
 // The program's --screenshot flag on the game scene, under the offscreen video driver.
 #include <gtest/gtest.h>
-
 #include <stb_image.h>
 
 #include <cmath>
@@ -14,7 +13,9 @@ namespace {
 struct Image {
   int w = 0, h = 0;
   std::vector<uint8_t> rgba;
-  const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; }
+  const uint8_t* at(int x, int y) const {
+    return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+  }
 };
 
 bool Load(const std::string& file, Image& img) {
@@ -26,7 +27,9 @@ bool Load(const std::string& file, Image& img) {
   return true;
 }
 
-float Luma(const uint8_t* p) { return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]; }
+float Luma(const uint8_t* p) {
+  return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+}
 
 class ScreenshotTest : public testing_support::EngineTest {
  protected:
@@ -94,7 +97,8 @@ TEST_F(ScreenshotTest, HeadlessRunsReportThatScreenshotsNeedTheRenderer) {
   auto r = testing_support::RunTraproad("--headless --frames 3 --data-dir " + data.str() + " --screenshot " +
                                         data.str() + "/x.png@0");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("--screenshot " + data.str() + "/x.png needs the window and renderer"), std::string::npos)
+  EXPECT_NE(r.err.find("--screenshot " + data.str() + "/x.png needs the window and renderer"),
+            std::string::npos)
       << r.err;
 }
 
