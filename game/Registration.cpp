@@ -9,6 +9,8 @@
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
+#include "UISystem/UIManager.h"
+#include "UISystem/UISettings.h"
 #include "Tools/AreaPropSpawner.h"
 #include "Obstacles/WinGateTrigger.h"
 #include "TriggerSystem/Core/TriggerSource.h"
@@ -30,6 +32,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics2d/physics_world2d.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
 
 void RegisterAllTypes() {
   eng::RegisterEngineTypes();
@@ -53,12 +56,16 @@ void RegisterAllTypes() {
   r.Register<ShatterSystem>("ShatterSystem");
   r.Register<ButtonPlayerController>("ButtonPlayerController");
   r.Register<JumpInfo>("JumpInfo");
+  r.Register<GameUI::UISettings>("UISettings");
+  r.Register<GameUI::UIManager>("UIManager");
 }
 
 void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   (void)options;
   // Input first: it must have polled before anything reads it in the frame.
   engine.AddModule(std::make_unique<eng::Input>(engine));
+  // The widget layer right after it: the input module routes pointers through its hit test.
+  engine.AddModule(std::make_unique<eng::UiSystem>(engine));
   // The physics worlds step in the engine's fixed physics steps.
   engine.AddModule(std::make_unique<eng::PhysicsWorld>());
   engine.AddModule(std::make_unique<eng::PhysicsWorld2D>());
