@@ -1,6 +1,6 @@
-// Widget layout and hit testing: 500 widgets (10 panels of 25 buttons with an image each and
-// 25 plain images) under one canvas, against a bare loop that computes the same boxes from a
-// flat array.
+// Widget layout and hit testing: 500 widgets under one canvas (10 panels of 50: 20 buttons with
+// an image, 20 plain images, 10 text labels), against a bare loop that computes the same boxes
+// from a flat array.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_registration.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_text.h"
 
 using namespace eng;
 
@@ -51,8 +52,14 @@ struct Scene500 {
         r->pivot = {0, 0};
         r->anchoredPosition = {float(p), float(p)};
         r->sizeOffset = {100, 90};
+        if (i % 5 == 4) {
+          auto* t = w.AddComponent<UiText>();
+          t->text = "Seviye " + std::to_string(p * kPerPanel + i);
+          t->fontSize = 24;
+          continue;
+        }
         w.AddComponent<UiImage>()->color = {1, 1, 1, 0.5f};
-        if (i % 2 == 0) w.AddComponent<UiButton>();
+        if (i % 5 < 2) w.AddComponent<UiButton>();
       }
     }
     for (int i = 0; i < 5; ++i) ui->BuildDrawList();  // warm up: vectors reach their size
@@ -86,6 +93,8 @@ void BM_FrameDrawAndHit500(benchmark::State& state) {
   }
   state.counters["allocs_per_frame"] = double(bench::g_allocations.load() - before) / double(n);
   state.counters["quads"] = double(s.ui->drawList().quads.size());
+  state.counters["ns_per_widget"] = benchmark::Counter(double(n) * kPanels * kPerPanel,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDrawAndHit500)->Unit(benchmark::kMicrosecond);
 

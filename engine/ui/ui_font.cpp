@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include <stb_truetype.h>
 
@@ -100,13 +101,14 @@ std::shared_ptr<UiFont> UiFont::Placeholder() {
 
 std::shared_ptr<UiFont> UiFont::Default() {
   DefaultFontState& s = DefaultState();
-  std::string file = s.chosen;
+  // Called for every label every frame: choosing the file must not allocate.
+  std::string_view file = s.chosen;
   if (file.empty())
     if (const char* env = std::getenv("TRAPROAD_FONT"); env && *env) file = env;
   if (file.empty()) file = kDebianPath;
   if (s.font && s.loadedFrom == file) return s.font;
   std::string why;
-  auto f = FromFile(file, why);
+  auto f = FromFile(std::string(file), why);
   if (!f) {
     if (s.reported != file) {
       Log::Error("Font: " + why + "; text is laid out without glyph shapes");
