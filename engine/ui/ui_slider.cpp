@@ -25,7 +25,7 @@ void UiSlider::Reflect(TypeBuilder<UiSlider>& t) {
 float UiSlider::Limit(float v) const {
   float lo = std::fmin(minValue, maxValue), hi = std::fmax(minValue, maxValue);
   if (!std::isfinite(lo)) lo = 0;
-  if (!std::isfinite(hi)) hi = lo;
+  if (!std::isfinite(hi) || hi < lo) hi = lo;
   v = std::clamp(v, lo, hi);
   if (wholeNumbers) v = std::nearbyint(v);  // the default rounding mode: halves to even
   return v;

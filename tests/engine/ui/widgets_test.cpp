@@ -215,6 +215,14 @@ TEST_F(WidgetTest, TogglesAndSlidersReportOnlyRealChanges) {
   input->PointerDown(kMousePointer, {250, 10});
   input->PointerUp(kMousePointer, {250, 10});
   EXPECT_EQ(values, (std::vector<float>{7.5f}));
+  // Ranges that make no sense still give a value inside whatever range is left.
+  for (auto [lo, hi] : {std::pair{-INFINITY, -5.f}, std::pair{NAN, NAN}, std::pair{3.f, INFINITY}}) {
+    slider->minValue = lo;
+    slider->maxValue = hi;
+    slider->SetValue(100);
+    EXPECT_TRUE(std::isfinite(slider->value())) << lo << " " << hi;
+    EXPECT_EQ(slider->normalizedValue(), 0);
+  }
 }
 
 TEST_F(WidgetTest, ScriptedClicksFindWidgetsByTheirPath) {
