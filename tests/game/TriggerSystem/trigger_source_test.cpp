@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/data/loader.h"
 #include "engine/physics/collider.h"
 #include "engine/physics2d/physics2d.h"
@@ -362,6 +363,17 @@ TEST_F(SourceTest, ATargetThatDestroysItsSourceEndsTheWalk) {
   s.ManualTrigger();
   EXPECT_EQ(ta.executed, 1);
   EXPECT_EQ(tb.executed, 0);
+}
+
+TEST_F(SourceTest, AddComponentMenuEntries) {
+  const std::pair<const char*, const char*> entries[] = {
+      {"TriggerSource", "Trigger System/Trigger Source"},
+      {"TransformAction", "Trigger System/Actions/Transform Action"}};
+  for (auto& [type, menu] : entries) {
+    const eng::TypeInfo* t = eng::Registry::Get().Find(type);
+    ASSERT_TRUE(t) << type;
+    EXPECT_EQ(t->menuPath, menu);
+  }
 }
 
 TEST_F(SourceTest, TargetThatIsNotATriggerTargetIsAValidationErrorNamingIt) {
