@@ -2,18 +2,9 @@
 
 namespace eng {
 
-std::vector<HandleTable::Slot>& HandleTable::slots() {
-  static std::vector<Slot> s;
-  return s;
-}
-std::vector<uint32_t>& HandleTable::freeList() {
-  static std::vector<uint32_t> f;
-  return f;
-}
-
 HandleId HandleTable::Acquire(Handleable* owner) {
-  auto& s = slots();
-  auto& f = freeList();
+  auto& s = slots_;
+  auto& f = freeList_;
   uint32_t index;
   if (!f.empty()) {
     index = f.back();
@@ -27,15 +18,15 @@ HandleId HandleTable::Acquire(Handleable* owner) {
 }
 
 void HandleTable::Release(HandleId id) {
-  auto& s = slots();
+  auto& s = slots_;
   if (id.index >= s.size() || s[id.index].generation != id.generation) return;
   Slot& slot = s[id.index];
   slot.owner = nullptr;
   // Skip 0 on wrap-around so a default handle never matches a live slot.
   if (++slot.generation == 0) slot.generation = 1;
-  freeList().push_back(id.index);
+  freeList_.push_back(id.index);
 }
 
-size_t HandleTable::LiveCount() { return slots().size() - freeList().size(); }
+size_t HandleTable::LiveCount() { return slots_.size() - freeList_.size(); }
 
 }  // namespace eng

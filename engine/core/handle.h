@@ -24,9 +24,8 @@ class HandleTable {
   static HandleId Acquire(Handleable* owner);
   static void Release(HandleId id);
   static Handleable* Lookup(HandleId id) {
-    auto& s = slots();
-    if (id.generation == 0 || id.index >= s.size()) return nullptr;
-    const Slot& slot = s[id.index];
+    if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[id.index];
     return slot.generation == id.generation ? slot.owner : nullptr;
   }
   static size_t LiveCount();
@@ -36,8 +35,9 @@ class HandleTable {
     Handleable* owner = nullptr;
     uint32_t generation = 1;
   };
-  static std::vector<Slot>& slots();
-  static std::vector<uint32_t>& freeList();
+  // Inline variables: the lookup on every handle read is a plain indexed load.
+  static inline std::vector<Slot> slots_;
+  static inline std::vector<uint32_t> freeList_;
 };
 
 // Base of everything a handle can point at. The slot lives exactly as long as the object.
