@@ -9,12 +9,14 @@
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
+#include "UISystem/Panels/GamePanels.h"
 #include "UISystem/UIManager.h"
 #include "UISystem/UISettings.h"
 #include "Tools/AreaPropSpawner.h"
 #include "Obstacles/WinGateTrigger.h"
 #include "TriggerSystem/Core/TriggerSource.h"
 #include "TriggerSystem/Actions/TransformAction.h"
+#include "Physics/CollisionComponents.h"
 #include "Player/ButtonPlayerController.h"
 #include "Player/JumpInfo.h"
 #include "Player/ShatterSystem.h"
@@ -58,6 +60,16 @@ void RegisterAllTypes() {
   r.Register<JumpInfo>("JumpInfo");
   r.Register<GameUI::UISettings>("UISettings");
   r.Register<GameUI::UIManager>("UIManager");
+  r.Register<GameUI::MainPanel>("MainPanel");
+  r.Register<GameUI::ControlsPanel>("ControlsPanel");
+  r.Register<GameUI::InGamePanel>("InGamePanel");
+  r.Register<GameUI::LevelFailPanel>("LevelFailPanel");
+  r.Register<GameUI::LevelCompletePanel>("LevelCompletePanel");
+  r.Register<GameUI::RewardedPanel>("RewardedPanel");
+  r.Register<GameUI::SettingsPanel>("SettingsPanel");
+  r.Register<PlayerCollisionHandler>("PlayerCollisionHandler");
+  r.Register<CollisionPusher>("CollisionPusher");
+  r.Register<CollisionResolver>("CollisionResolver");
 }
 
 void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {

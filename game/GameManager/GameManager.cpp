@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "Ads/AdsController.h"
+#include "AudioSystem/SoundManager.h"
+#include "Obstacles/WinGate.h"
 #include "Player/ButtonPlayerController.h"
+#include "UISystem/Panels/GamePanels.h"
+#include "UISystem/UIManager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/format.h"
 #include "engine/data/loader.h"
 #include "engine/data/store.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
 eng::Ref<GameManager> GameManager::instance_;
@@ -26,6 +32,7 @@ void GameManager::Reflect(eng::TypeBuilder<GameManager>& t) {
   t.Field("musicVolumeParam", &GameManager::musicVolumeParam);
   t.Field("sfxVolumeParam", &GameManager::sfxVolumeParam);
   t.Field("chapterIntroAnimator", &GameManager::chapterIntroAnimator);
+  t.Field("areaPropSpawner", &GameManager::areaPropSpawner);
   t.State("CurrentState", &GameManager::currentState);
   t.State("currentChapterIndex", &GameManager::currentChapterIndex);
   t.State("currentLevelIndex", &GameManager::currentLevelIndex);
@@ -35,6 +42,12 @@ void GameManager::Reflect(eng::TypeBuilder<GameManager>& t) {
   t.Method("ApplyAudioSettings", &GameManager::ApplyAudioSettings);
   t.Method("InitializeLevel", &GameManager::InitializeLevel);
   t.Method("RestartLevel", &GameManager::RestartLevel);
+  t.Method("StartGame", &GameManager::StartGame);
+  t.Method("OnPlayerHitObstacle", &GameManager::OnPlayerHitObstacle);
+  t.Method("RetryLevel", &GameManager::RetryLevel);
+  t.Method("NextLevel", &GameManager::NextLevel);
+  t.Method("SkipLevel", &GameManager::SkipLevel);
+  t.Method("GoToMainMenu", &GameManager::GoToMainMenu);
 }
 
 void GameManager::OnCreate() {
@@ -149,7 +162,13 @@ void GameManager::SetPlayerPhysicsEnabled(bool enabled) {
   if (auto* col = p->GetComponent<eng::Collider>()) col->SetEnabled(enabled);
 }
 
-void GameManager::ShowMainMenu() { currentState = GameState::Menu; }
+void GameManager::ShowMainMenu() {
+  currentState = GameState::Menu;
+  if (GameUI::UIManager* ui = GameUI::UIManager::Instance()) {
+    ui->CloseAllPanels();
+    ui->OpenPanel<GameUI::MainPanel>();
+  }
+}
 
 void GameManager::LoadChapterLevel(int chapterIndex, int levelIndex) {
   // With no chapters there is nothing to jump to: the indices stay as they are.
@@ -161,6 +180,7 @@ void GameManager::LoadChapterLevel(int chapterIndex, int levelIndex) {
   currentLevelIndex = std::clamp(levelIndex, 0, std::max(0, LevelCountOf(Chapter(currentChapterIndex)) - 1));
   SaveProgress();
   SpawnCurrentLevel();
+  if (AreaPropSpawner* spawner = areaPropSpawner.get()) spawner->SpawnProps();
   ResetPlayer();
 }
 
@@ -170,6 +190,206 @@ void GameManager::InitializeLevel() {
 }
 
 void GameManager::RestartLevel() {
+  CancelPendingFlow();
   SpawnCurrentLevel();
   ResetPlayer();
+}
+
+// ---------------------------------------------------------------- level flow
+
+void GameManager::CancelPendingFlow() {
+  ++flowGeneration_;
+  StopRoutine(failRoutine_);
+  failRoutine_ = {};
+  winSequence_.Kill();
+  winSequence_.reset();
+  assembleSequence_.Kill();
+  assembleSequence_.reset();
+}
+
+void GameManager::SyncPhysics() {
+  if (auto* world = engine().GetModule<eng::PhysicsWorld>()) world->SyncTransforms();
+}
+
+void GameManager::FinishAssembly(bool showGameUI) {
+  assembleSequence_.reset();
+  if (ShatterSystem* s = shatterSystem.get()) s->object().SetActive(false);
+  if (eng::Object* mesh = playerMesh.get()) mesh->SetActive(true);
+  SetPlayerPhysicsEnabled(true);
+  currentState = GameState::Playing;
+  if (showGameUI) ShowGameUI();
+}
+
+void GameManager::AssembleThenPlay(bool showGameUI) {
+  ShatterSystem* s = shatterSystem.get();
+  if (!s) {
+    FinishAssembly(showGameUI);
+    return;
+  }
+  eng::Sequence seq = s->Assemble();
+  if (!seq.IsActive()) {  // nothing to fly back together
+    FinishAssembly(showGameUI);
+    return;
+  }
+  assembleSequence_ = seq;
+  seq.OnComplete(this, [this, showGameUI] { FinishAssembly(showGameUI); });
+}
+
+void GameManager::StartGame() {
+  CancelPendingFlow();
+  if (GameUI::UIManager* ui = GameUI::UIManager::Instance()) {
+    ui->CloseAllPanels();
+    ui->OpenPanel<GameUI::ControlsPanel>();
+    ui->OpenPanel<GameUI::InGamePanel>();
+  }
+  if (AdsController* ads = AdsController::Instance()) ads->ShowBanner();
+  if (eng::Animator* intro = chapterIntroAnimator.get(); intro && currentLevelIndex == 0) intro->SetTrigger("Open");
+  SpawnCurrentLevel();
+  if (AreaPropSpawner* spawner = areaPropSpawner.get()) spawner->SpawnProps();
+  SetPlayerPhysicsEnabled(false);
+  ResetPlayer();
+  SyncPhysics();
+  if (eng::Object* p = player.get())
+    if (auto* pc = p->GetComponent<ButtonPlayerController>()) pc->SnapCameraToPlayer();
+  if (ShatterSystem* s = shatterSystem.get()) {
+    if (eng::Object* mesh = playerMesh.get()) mesh->SetActive(false);
+    s->object().SetActive(true);
+  }
+  AssembleThenPlay(false);
+}
+
+void GameManager::ShowGameUI() {
+  if (GameUI::UIManager* ui = GameUI::UIManager::Instance()) {
+    ui->CloseAllPanels();
+    ui->OpenPanel<GameUI::ControlsPanel>();
+    ui->OpenPanel<GameUI::InGamePanel>();
+  }
+  if (AdsController* ads = AdsController::Instance()) ads->ShowBanner();
+}
+
+void GameManager::OnPlayerHitObstacle() {
+  if (currentState != GameState::Playing) return;
+  currentState = GameState::GameOver;
+  if (currentLevelFailCount < INT32_MAX) ++currentLevelFailCount;
+  if (totalFailCount < INT32_MAX) ++totalFailCount;
+  if (GameAudio::SoundManager* sound = GameAudio::SoundManager::Instance()) {
+    sound->Stop("Walk");
+    sound->PlayOneShot("Fail", 1);
+  }
+  SetPlayerPhysicsEnabled(false);
+  if (eng::Object* mesh = playerMesh.get()) mesh->SetActive(false);
+  if (ShatterSystem* s = shatterSystem.get()) {
+    s->object().SetActive(true);
+    s->Shatter();
+  }
+  StopRoutine(failRoutine_);
+  failRoutine_ = StartRoutine(RespawnAfterShatter());
+}
+
+eng::Routine GameManager::RespawnAfterShatter() {
+  co_await eng::Wait::Seconds(1.5f);
+  failRoutine_ = {};
+  if (GameUI::UIManager* ui = GameUI::UIManager::Instance()) {
+    ui->ClosePanel<GameUI::ControlsPanel>();
+    ui->ClosePanel<GameUI::InGamePanel>();
+    ui->OpenPanel<GameUI::LevelFailPanel>();
+  }
+}
+
+void GameManager::RetryLevel() {
+  CancelPendingFlow();
+  SetPlayerPhysicsEnabled(false);
+  SpawnCurrentLevel();
+  ResetPlayer();
+  SyncPhysics();
+  if (eng::Object* p = player.get())
+    if (auto* pc = p->GetComponent<ButtonPlayerController>()) pc->SnapCameraToPlayer();
+  ShatterSystem* s = shatterSystem.get();
+  if (s && s->object().activeSelf()) {
+    AssembleThenPlay(true);
+    return;
+  }
+  FinishAssembly(true);
+}
+
+void GameManager::OnPlayerWin(eng::Transform& winGate) {
+  if (currentState != GameState::Playing) return;
+  currentState = GameState::Win;
+  if (GameAudio::SoundManager* sound = GameAudio::SoundManager::Instance()) sound->Stop("Walk");
+  SetPlayerPhysicsEnabled(false);
+  currentLevelFailCount = 0;
+  eng::Object* p = player.get();
+  if (!p) {
+    OnWinAnimationComplete();
+    return;
+  }
+  const float gz = winGate.position().z;
+  const float y0 = playerStartPosition.y;
+  eng::Ref<WinGate> gate = winGate.object().GetComponent<WinGate>();
+  eng::TweenSystem& tw = eng::Tweens();
+  eng::Transform& t = p->transform();
+  winSequence_ = tw.MakeSequence();
+  winSequence_.Append(tw.Move(t, {0, y0, gz}, 0.3f).SetEase(eng::Ease::Linear))
+      .Join(tw.Rotate(t, glm::vec3(0), 0.3f, eng::RotateMode::Shortest).SetEase(eng::Ease::OutQuad))
+      .Append(tw.Move(t, {0, y0, gz + 3}, 0.5f).SetEase(eng::Ease::Linear))
+      .AppendCallback(this, [gate] {
+        if (WinGate* g = gate.get()) g->CloseDoors();
+      })
+      .AppendInterval(0.3f)
+      .OnComplete(this, [this] {
+        winSequence_.reset();
+        OnWinAnimationComplete();
+      });
+}
+
+void GameManager::OnWinAnimationComplete() {
+  const bool isLastLevelInChapter = currentLevelIndex >= GetCurrentChapterLevelCount() - 1;
+  const uint32_t generation = flowGeneration_;
+  eng::Ref<GameManager> self = this;
+  auto continuation = [self, generation, isLastLevelInChapter] {
+    GameManager* gm = self.get();
+    // A start, retry or return to the menu while the advertisement ran has left this level.
+    if (!gm || gm->flowGeneration_ != generation) return;
+    if (!isLastLevelInChapter) {
+      gm->NextLevel();
+      return;
+    }
+    if (GameUI::UIManager* ui = GameUI::UIManager::Instance()) {
+      ui->ClosePanel<GameUI::ControlsPanel>();
+      ui->ClosePanel<GameUI::InGamePanel>();
+      ui->OpenPanel<GameUI::LevelCompletePanel>();
+    }
+  };
+  if (AdsController* ads = AdsController::Instance()) ads->ShowInterstital(continuation);
+  else continuation();
+}
+
+void GameManager::NextLevel() {
+  if (chapters.empty()) {  // nothing to advance through; start what there is
+    eng::Log::Warning("Chapter listesi boş!");
+    StartGame();
+    return;
+  }
+  int level = currentLevelIndex < INT32_MAX ? currentLevelIndex + 1 : currentLevelIndex;
+  int chapter = currentChapterIndex;
+  if (level >= GetCurrentChapterLevelCount()) {
+    chapter = currentChapterIndex < INT32_MAX ? currentChapterIndex + 1 : currentChapterIndex;
+    if (chapter >= static_cast<int>(chapters.size()) || chapter < 0) {
+      eng::Log::Info("Tüm chapter'lar bitti! Başa dönülüyor.");
+      chapter = 0;
+    }
+    level = 0;
+  }
+  currentChapterIndex = chapter;
+  currentLevelIndex = level;
+  SaveProgress();
+  StartGame();
+}
+
+void GameManager::GoToMainMenu() {
+  CancelPendingFlow();
+  if (ShatterSystem* s = shatterSystem.get()) s->object().SetActive(false);
+  if (eng::Object* mesh = playerMesh.get()) mesh->SetActive(true);
+  SetPlayerPhysicsEnabled(true);
+  ShowMainMenu();
 }

@@ -1,6 +1,14 @@
 #pragma once
 // The game-flow controller of the game scene: progress through chapters and levels, the stored
-// progress, the two sound switches, building the current level and resetting the player.
+// progress, the two sound switches, building the current level and resetting the player, and
+// the road of one level: start (the pieces assemble, then Playing), fail (the character
+// shatters, the fail screen follows 1.5 s later), retry, win (a walk through the gate, then an
+// interstitial), advance with the progress stored (wrapping to the first chapter after the last),
+// skip and the way back to the menu.
+//
+// Pending steps never outlive the level they belong to: StartGame, RetryLevel, RestartLevel and
+// GoToMainMenu cancel the fail screen's wait, the win walk, the continuation that waits for the
+// win's interstitial and a running assembly, so none of them acts on a level started later.
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,10 +16,13 @@
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameState.h"
 #include "Player/ShatterSystem.h"
+#include "Tools/AreaPropSpawner.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/core/routine.h"
+#include "engine/tween/tween.h"
 
 class GameManager : public eng::Component {
  public:
@@ -35,6 +46,18 @@ class GameManager : public eng::Component {
   void InitializeLevel();
   void RestartLevel();
 
+  // ---- level flow
+  void StartGame();
+  // Fails the level; only while Playing, so several reports in one step count one fail.
+  void OnPlayerHitObstacle();
+  // Wins the level; only while Playing. winGate is the touched goal object.
+  void OnPlayerWin(eng::Transform& winGate);
+  void RetryLevel();
+  void NextLevel();
+  void SkipLevel() { NextLevel(); }
+  bool CanSkipLevel() const { return currentLevelFailCount > 2; }
+  void GoToMainMenu();
+
   eng::Object* currentLevel() const { return currentLevelInstance.get(); }
 
   void OnCreate() override;
@@ -49,6 +72,16 @@ class GameManager : public eng::Component {
   void SetPlayerPhysicsEnabled(bool enabled);
   void ShowMainMenu();
   const ChapterData* Chapter(int index) const;
+  eng::Routine RespawnAfterShatter();
+  void OnWinAnimationComplete();
+  void ShowGameUI();
+  // Physics on, mesh shown, pieces hidden, Playing; then the game screens when asked.
+  void FinishAssembly(bool showGameUI);
+  // Assembles the pieces, or finishes at once without them.
+  void AssembleThenPlay(bool showGameUI);
+  // Stops the fail screen's wait, the win walk and its continuation, and a running assembly.
+  void CancelPendingFlow();
+  void SyncPhysics();
 
   static eng::Ref<GameManager> instance_;
 
@@ -69,10 +102,20 @@ class GameManager : public eng::Component {
   std::string sfxVolumeParam = "SFXVolume";
   // Chapter Intro
   eng::Ref<eng::Animator> chapterIntroAnimator;
+  // Environment
+  eng::Ref<AreaPropSpawner> areaPropSpawner;
 
   int currentChapterIndex = 0;
   int currentLevelIndex = 0;
   eng::Ref<eng::Object> currentLevelInstance;
   int currentLevelFailCount = 0;
   int totalFailCount = 0;
+
+  // Pending flow steps, cancelled by CancelPendingFlow.
+  eng::RoutineHandle failRoutine_;
+  eng::Sequence winSequence_;
+  eng::Sequence assembleSequence_;
+  // Bumped by CancelPendingFlow: a continuation that finds another value belongs to a level
+  // that has been left.
+  uint32_t flowGeneration_ = 0;
 };

@@ -6,11 +6,14 @@
 #include "AudioSystem/SoundManager.h"
 #include "GameManager/GameManager.h"
 #include "Player/JumpInfo.h"
+#include "UISystem/Panels/GamePanels.h"
+#include "UISystem/UIManager.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
 #include "engine/math/vecmath.h"
 #include "engine/physics/physics_world.h"
+#include "engine/ui/ui_pointer_relay.h"
 
 using eng::Key;
 
@@ -105,7 +108,36 @@ void ButtonPlayerController::OnAfterFrame() {
 }
 
 void ButtonPlayerController::WireButtons() {
-  // The on-screen buttons are wired once the controls screen exists.
+  // Once the screen manager has a controls screen: hold behaviour on the four direction
+  // buttons, Jump as the jump button's only click listener. Until then keys work alone and the
+  // next frame tries again (looking the screen up only once it is registered, so the wait
+  // writes no warnings).
+  if (buttonsInitialized) return;
+  auto* ui = engine().FindFirst<GameUI::UIManager>();
+  if (!ui) return;
+  const std::vector<std::string> ids = ui->RegisteredIds();
+  if (std::find(ids.begin(), ids.end(), "ControlsPanel") == ids.end()) return;
+  GameUI::ControlsPanel* panel = ui->GetPanel<GameUI::ControlsPanel>();
+  if (!panel) return;
+  auto hold = [this](eng::UiButton* button, bool ButtonPlayerController::*flag) {
+    if (!button) return;
+    eng::Object& o = button->object();
+    auto* relay = o.GetComponent<eng::UiPointerRelay>();
+    if (!relay) relay = o.AddComponent<eng::UiPointerRelay>();
+    relay->entries.clear();
+    relay->RemoveAllListeners();
+    relay->Add(eng::UiPointerPhase::PointerDown, [this, flag](const eng::PointerEvent&) { this->*flag = true; }, this);
+    relay->Add(eng::UiPointerPhase::PointerUp, [this, flag](const eng::PointerEvent&) { this->*flag = false; }, this);
+  };
+  hold(panel->ForwardButton(), &ButtonPlayerController::isButtonForwardPressed);
+  hold(panel->BackwardButton(), &ButtonPlayerController::isButtonBackwardPressed);
+  hold(panel->LeftButton(), &ButtonPlayerController::isButtonLeftPressed);
+  hold(panel->RightButton(), &ButtonPlayerController::isButtonRightPressed);
+  if (eng::UiButton* jump = panel->JumpButton()) {
+    jump->onClick.RemoveAllListeners();
+    jump->onClick.AddListener([this] { Jump(); }, this);
+  }
+  buttonsInitialized = true;
 }
 
 void ButtonPlayerController::ReadInput() {

@@ -1,0 +1,369 @@
+#include "UISystem/Panels/GamePanels.h"
+
+#include "Ads/AdsController.h"
+#include "Ads/RewardedController.h"
+#include "GameManager/GameManager.h"
+#include "UISystem/UIManager.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/format.h"
+#include "engine/data/store.h"
+
+namespace GameUI {
+
+std::string LevelCaption(const std::string& format, int chapterIndex) {
+  // chapterIndex + 1 without overflow: the last int shows as itself.
+  const int shown = chapterIndex < INT32_MAX ? chapterIndex + 1 : chapterIndex;
+  std::string text = eng::Format(format, shown);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void SetCaption(eng::UiText* label, const std::string& format) {
+  GameManager* gm = GameManager::Instance();
+  if (!label || !gm) return;
+  label->text = LevelCaption(format, gm->GetCurrentChapter());
+}
+
+template <class P>
+void Listen(eng::Ref<eng::UiButton>& button, P* panel, void (P::*handler)()) {
+  if (eng::UiButton* b = button.get()) b->onClick.AddListener([panel, handler] { (panel->*handler)(); }, panel);
+}
+
+template <class P>
+void OpenScreen() {
+  if (UIManager* ui = UIManager::Instance()) ui->OpenPanel<P>();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- MainPanel
+
+void MainPanel::Reflect(eng::TypeBuilder<MainPanel>& t) {
+  t.Base<UIPanel>();
+  t.Field("playButton", &MainPanel::playButton);
+  t.Field("levelText", &MainPanel::levelText);
+  t.Field("levelFormat", &MainPanel::levelFormat);
+  t.Field("leaderboardButton", &MainPanel::leaderboardButton);
+  t.Method("UpdateLevelText", &MainPanel::UpdateLevelText);
+  t.Method("OnPlayButtonClicked", &MainPanel::OnPlayButtonClicked);
+  t.Method("OnLeaderboardButtonClicked", &MainPanel::OnLeaderboardButtonClicked);
+}
+
+void MainPanel::OnCreate() {
+  UIPanel::OnCreate();
+  Listen(playButton, this, &MainPanel::OnPlayButtonClicked);
+  Listen(leaderboardButton, this, &MainPanel::OnLeaderboardButtonClicked);
+}
+
+void MainPanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat); }
+
+void MainPanel::OnBeforeOpenInternal() {
+  UpdateLevelText();
+  if (AdsController* ads = AdsController::Instance()) ads->HideBanner();
+}
+
+void MainPanel::OnPlayButtonClicked() {
+  // Without a game manager there is nothing to start.
+  if (GameManager* gm = GameManager::Instance()) gm->StartGame();
+}
+
+void MainPanel::OnLeaderboardButtonClicked() { eng::Log::Info("Leaderboard button clicked - Not implemented"); }
+
+// ---------------------------------------------------------------- ControlsPanel
+
+void ControlsPanel::Reflect(eng::TypeBuilder<ControlsPanel>& t) {
+  t.Base<UIPanel>();
+  t.Field("forwardButton", &ControlsPanel::forwardButton);
+  t.Field("backwardButton", &ControlsPanel::backwardButton);
+  t.Field("leftButton", &ControlsPanel::leftButton);
+  t.Field("rightButton", &ControlsPanel::rightButton);
+  t.Field("jumpButton", &ControlsPanel::jumpButton);
+}
+
+// ---------------------------------------------------------------- InGamePanel
+
+void InGamePanel::Reflect(eng::TypeBuilder<InGamePanel>& t) {
+  t.Base<UIPanel>();
+  t.Field("settingsButton", &InGamePanel::settingsButton);
+  t.Field("skipButton", &InGamePanel::skipButton);
+  t.Field("levelText", &InGamePanel::levelText);
+  t.Field("levelFormat", &InGamePanel::levelFormat);
+  t.Field("levelIndicators", &InGamePanel::levelIndicators);
+  t.Field("levelSprite", &InGamePanel::levelSprite);
+  t.Field("currentLevelSprite", &InGamePanel::currentLevelSprite);
+  t.Method("UpdateLevelText", &InGamePanel::UpdateLevelText);
+  t.Method("UpdateLevelIndicators", &InGamePanel::UpdateLevelIndicators);
+  t.Method("OnSettingsButtonClicked", &InGamePanel::OnSettingsButtonClicked);
+  t.Method("OnSkipButtonClicked", &InGamePanel::OnSkipButtonClicked);
+}
+
+void InGamePanel::OnCreate() {
+  UIPanel::OnCreate();
+  Listen(settingsButton, this, &InGamePanel::OnSettingsButtonClicked);
+  Listen(skipButton, this, &InGamePanel::OnSkipButtonClicked);
+}
+
+void InGamePanel::OnBeforeOpenInternal() {
+  UpdateLevelText();
+  UpdateLevelIndicators();
+  UpdateSkipButton();
+  if (AdsController* ads = AdsController::Instance()) ads->ShowBanner();
+}
+
+void InGamePanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat); }
+
+void InGamePanel::UpdateLevelIndicators() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  const int n = gm->GetCurrentChapterLevelCount();
+  const int c = gm->GetCurrentLevelInChapter();
+  for (size_t k = 0; k < levelIndicators.size(); ++k) {
+    eng::UiImage* mark = levelIndicators[k].get();
+    if (!mark) continue;
+    const int i = static_cast<int>(k);
+    if (i >= n) {
+      mark->object().SetActive(false);
+      continue;
+    }
+    mark->object().SetActive(true);
+    mark->sprite = i == c ? currentLevelSprite : levelSprite;
+    mark->color = i < c ? eng::Color{0, 0, 0, 1} : eng::Color{1, 1, 1, 1};
+  }
+}
+
+void InGamePanel::UpdateSkipButton() {
+  GameManager* gm = GameManager::Instance();
+  if (eng::UiButton* b = skipButton.get(); b && gm) b->object().SetActive(gm->CanSkipLevel());
+}
+
+void InGamePanel::OnSettingsButtonClicked() { OpenScreen<SettingsPanel>(); }
+void InGamePanel::OnSkipButtonClicked() { OpenScreen<RewardedPanel>(); }
+
+// ---------------------------------------------------------------- LevelFailPanel
+
+void LevelFailPanel::Reflect(eng::TypeBuilder<LevelFailPanel>& t) {
+  t.Base<UIPanel>();
+  t.Field("homeButton", &LevelFailPanel::homeButton);
+  t.Field("retryButton", &LevelFailPanel::retryButton);
+  t.Field("settingsButton", &LevelFailPanel::settingsButton);
+  t.Field("levelText", &LevelFailPanel::levelText);
+  t.Field("levelFormat", &LevelFailPanel::levelFormat);
+  t.Method("UpdateLevelText", &LevelFailPanel::UpdateLevelText);
+  t.Method("OnHomeButtonClicked", &LevelFailPanel::OnHomeButtonClicked);
+  t.Method("OnRetryButtonClicked", &LevelFailPanel::OnRetryButtonClicked);
+  t.Method("OnSettingsButtonClicked", &LevelFailPanel::OnSettingsButtonClicked);
+}
+
+void LevelFailPanel::OnCreate() {
+  UIPanel::OnCreate();
+  Listen(homeButton, this, &LevelFailPanel::OnHomeButtonClicked);
+  Listen(retryButton, this, &LevelFailPanel::OnRetryButtonClicked);
+  Listen(settingsButton, this, &LevelFailPanel::OnSettingsButtonClicked);
+}
+
+void LevelFailPanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat); }
+
+void LevelFailPanel::OnHomeButtonClicked() {
+  Close();
+  if (GameManager* gm = GameManager::Instance()) gm->GoToMainMenu();
+}
+
+void LevelFailPanel::OnRetryButtonClicked() {
+  Close();
+  GameManager* gm = GameManager::Instance();
+  AdsController* ads = AdsController::Instance();
+  if (gm && gm->GetTotalFailCount() % 5 == 0 && ads) {
+    ads->ShowInterstital([] {
+      if (GameManager* g = GameManager::Instance()) g->RetryLevel();
+    });
+    return;
+  }
+  if (gm) gm->RetryLevel();
+}
+
+void LevelFailPanel::OnSettingsButtonClicked() { OpenScreen<SettingsPanel>(); }
+
+// ---------------------------------------------------------------- LevelCompletePanel
+
+void LevelCompletePanel::Reflect(eng::TypeBuilder<LevelCompletePanel>& t) {
+  t.Base<UIPanel>();
+  t.Field("homeButton", &LevelCompletePanel::homeButton);
+  t.Field("nextButton", &LevelCompletePanel::nextButton);
+  t.Field("settingsButton", &LevelCompletePanel::settingsButton);
+  t.Field("levelText", &LevelCompletePanel::levelText);
+  t.Field("levelFormat", &LevelCompletePanel::levelFormat);
+  t.Method("UpdateLevelText", &LevelCompletePanel::UpdateLevelText);
+  t.Method("OnHomeButtonClicked", &LevelCompletePanel::OnHomeButtonClicked);
+  t.Method("OnNextButtonClicked", &LevelCompletePanel::OnNextButtonClicked);
+  t.Method("OnSettingsButtonClicked", &LevelCompletePanel::OnSettingsButtonClicked);
+}
+
+void LevelCompletePanel::OnCreate() {
+  UIPanel::OnCreate();
+  Listen(homeButton, this, &LevelCompletePanel::OnHomeButtonClicked);
+  Listen(nextButton, this, &LevelCompletePanel::OnNextButtonClicked);
+  Listen(settingsButton, this, &LevelCompletePanel::OnSettingsButtonClicked);
+}
+
+void LevelCompletePanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat); }
+
+void LevelCompletePanel::OnHomeButtonClicked() {
+  Close();
+  if (GameManager* gm = GameManager::Instance()) gm->GoToMainMenu();
+}
+
+void LevelCompletePanel::OnNextButtonClicked() {
+  Close();
+  // Without a game manager there is no next level to go to.
+  if (GameManager* gm = GameManager::Instance()) gm->NextLevel();
+}
+
+void LevelCompletePanel::OnSettingsButtonClicked() { OpenScreen<SettingsPanel>(); }
+
+// ---------------------------------------------------------------- RewardedPanel
+
+void RewardedPanel::Reflect(eng::TypeBuilder<RewardedPanel>& t) {
+  t.Base<UIPanel>();
+  t.Field("watchAdButton", &RewardedPanel::watchAdButton);
+  t.Field("closeButton", &RewardedPanel::closeButton);
+  t.Method("OnWatchAdButtonClicked", &RewardedPanel::OnWatchAdButtonClicked);
+  t.Method("OnCloseButtonClicked", &RewardedPanel::OnCloseButtonClicked);
+}
+
+void RewardedPanel::OnCreate() {
+  UIPanel::OnCreate();
+  Listen(watchAdButton, this, &RewardedPanel::OnWatchAdButtonClicked);
+  Listen(closeButton, this, &RewardedPanel::OnCloseButtonClicked);
+}
+
+bool RewardedPanel::CanShowRewarded() {
+  AdsController* ads = AdsController::Instance();
+  RewardedController* rc = ads ? ads->rewardedController.get() : nullptr;
+  return rc && rc->canShowAds();
+}
+
+void RewardedPanel::OnBeforeOpenInternal() {
+  if (eng::UiButton* b = watchAdButton.get()) b->interactable = CanShowRewarded();
+}
+
+void RewardedPanel::OnWatchAdButtonClicked() {
+  // One wait at a time: a second reward wait would advance the game twice on one reward.
+  if (waiting_ || !CanShowRewarded()) {
+    eng::Log::Warning("Reklam gösterilemez durumda!");
+    return;
+  }
+  AdsController::Instance()->ShowRewarded("", 1);
+  waiting_ = true;
+  waitRoutine_ = StartRoutine(WaitForReward());
+}
+
+eng::Routine RewardedPanel::WaitForReward() {
+  bool earned = false;
+  while (true) {
+    if (earned) {
+      waiting_ = false;
+      Close();
+      if (GameManager* gm = GameManager::Instance()) gm->NextLevel();
+      co_return;
+    }
+    AdsController* ads = AdsController::Instance();
+    RewardedController* rc = ads ? ads->rewardedController.get() : nullptr;
+    earned = rc && rc->canTakeReward;
+    co_await eng::Wait::EndOfFrame();
+  }
+}
+
+void RewardedPanel::OnAfterCloseInternal() {
+  // Deactivation has stopped the wait; a reward after this does not advance the game.
+  waiting_ = false;
+  waitRoutine_ = {};
+}
+
+void RewardedPanel::OnCloseButtonClicked() { Close(); }
+
+// ---------------------------------------------------------------- SettingsPanel
+
+void SettingsPanel::Reflect(eng::TypeBuilder<SettingsPanel>& t) {
+  t.Base<UIPanel>();
+  t.Field("closeButton", &SettingsPanel::closeButton);
+  t.Field("musicButton", &SettingsPanel::musicButton);
+  t.Field("musicOffObject", &SettingsPanel::musicOffObject);
+  t.Field("sfxButton", &SettingsPanel::sfxButton);
+  t.Field("sfxOffObject", &SettingsPanel::sfxOffObject);
+  t.Field("restartButton", &SettingsPanel::restartButton);
+  t.Field("quitButton", &SettingsPanel::quitButton);
+  t.State("isMusicEnabled", &SettingsPanel::isMusicEnabled);
+  t.State("isSFXEnabled", &SettingsPanel::isSFXEnabled);
+  t.Method("OnCloseButtonClicked", &SettingsPanel::OnCloseButtonClicked);
+  t.Method("OnMusicButtonClicked", &SettingsPanel::OnMusicButtonClicked);
+  t.Method("OnSFXButtonClicked", &SettingsPanel::OnSFXButtonClicked);
+  t.Method("OnRestartButtonClicked", &SettingsPanel::OnRestartButtonClicked);
+  t.Method("OnQuitButtonClicked", &SettingsPanel::OnQuitButtonClicked);
+}
+
+void SettingsPanel::OnCreate() {
+  UIPanel::OnCreate();
+  Listen(closeButton, this, &SettingsPanel::OnCloseButtonClicked);
+  Listen(musicButton, this, &SettingsPanel::OnMusicButtonClicked);
+  Listen(sfxButton, this, &SettingsPanel::OnSFXButtonClicked);
+  Listen(restartButton, this, &SettingsPanel::OnRestartButtonClicked);
+  Listen(quitButton, this, &SettingsPanel::OnQuitButtonClicked);
+}
+
+void SettingsPanel::LoadSettings() {
+  eng::KeyValueStore& store = engine().store();
+  isMusicEnabled = store.GetInt(MUSIC_KEY, 1) == 1;
+  isSFXEnabled = store.GetInt(SFX_KEY, 1) == 1;
+  UpdateVisuals();
+}
+
+void SettingsPanel::UpdateVisuals() {
+  if (eng::Object* o = musicOffObject.get()) o->SetActive(!isMusicEnabled);
+  if (eng::Object* o = sfxOffObject.get()) o->SetActive(!isSFXEnabled);
+}
+
+static void StoreSwitch(eng::Engine& engine, const char* key, bool on) {
+  engine.store().SetInt(key, on ? 1 : 0);
+  engine.store().Save();
+  if (GameManager* gm = GameManager::Instance()) gm->ApplyAudioSettings();
+}
+
+void SettingsPanel::OnMusicButtonClicked() {
+  isMusicEnabled = !isMusicEnabled;
+  UpdateVisuals();
+  StoreSwitch(engine(), MUSIC_KEY, isMusicEnabled);
+}
+
+void SettingsPanel::OnSFXButtonClicked() {
+  isSFXEnabled = !isSFXEnabled;
+  UpdateVisuals();
+  StoreSwitch(engine(), SFX_KEY, isSFXEnabled);
+}
+
+void SettingsPanel::OnRestartButtonClicked() {
+  Close();
+  if (AdsController* ads = AdsController::Instance()) {
+    ads->ShowInterstital([] {
+      if (GameManager* g = GameManager::Instance()) g->RetryLevel();
+    });
+    return;
+  }
+  if (GameManager* gm = GameManager::Instance()) gm->RetryLevel();
+}
+
+void SettingsPanel::OnCloseButtonClicked() { Close(); }
+void SettingsPanel::OnQuitButtonClicked() { engine().Quit(); }
+
+}  // namespace GameUI

@@ -1,0 +1,191 @@
+#pragma once
+// The game's screens. Each is a panel that the game manager or another screen opens through
+// UIManager by class; their buttons call into the level flow of GameManager and the
+// advertising facade, both tested for absence before use.
+//
+//   MainPanel           the main menu: play, the chapter caption, a leaderboard stub
+//   ControlsPanel       the on-screen steering buttons the player controller binds to
+//   InGamePanel         shown over a running level: caption, level marks, settings, skip
+//   LevelFailPanel      after a fail: retry (an interstitial first on every fifth fail of the
+//                       run), home, settings
+//   LevelCompletePanel  after a chapter's last level: next, home, settings
+//   RewardedPanel       the skip offer: a rewarded advertisement, then the next level
+//   SettingsPanel       music and effects switches (stored as "MusicEnabled" / "SFXEnabled"),
+//                       restart through an interstitial request, quit
+//
+// Contents (captions, marks, the skip button, the switches, the watch button's state) are
+// refreshed only when a screen opens.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UISystem/UIPanel.h"
+#include "engine/core/handle.h"
+#include "engine/core/registry.h"
+#include "engine/core/routine.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_sprite.h"
+#include "engine/ui/ui_text.h"
+
+namespace GameUI {
+
+// The caption of a screen: `format` with {0} = chapter index + 1, where the two characters
+// backslash and "n" become a line break. Used by every screen that shows the chapter.
+std::string LevelCaption(const std::string& format, int chapterIndex);
+
+class MainPanel : public UIPanel {
+ public:
+  static void Reflect(eng::TypeBuilder<MainPanel>& t);
+  // Sets the caption from the game manager's chapter; without a label or manager nothing.
+  void UpdateLevelText();
+  void OnPlayButtonClicked();
+  void OnLeaderboardButtonClicked();
+
+  // Main Panel References
+  eng::Ref<eng::UiButton> playButton;
+  eng::Ref<eng::UiText> levelText;
+  std::string levelFormat = "Level {0}";  // {0} = Chapter
+  eng::Ref<eng::UiButton> leaderboardButton;
+
+ protected:
+  void OnCreate() override;
+  void OnBeforeOpenInternal() override;
+};
+
+class ControlsPanel : public UIPanel {
+ public:
+  static void Reflect(eng::TypeBuilder<ControlsPanel>& t);
+  eng::UiButton* ForwardButton() const { return forwardButton.get(); }
+  eng::UiButton* BackwardButton() const { return backwardButton.get(); }
+  eng::UiButton* LeftButton() const { return leftButton.get(); }
+  eng::UiButton* RightButton() const { return rightButton.get(); }
+  eng::UiButton* JumpButton() const { return jumpButton.get(); }
+
+  // Controls Panel References
+  eng::Ref<eng::UiButton> forwardButton, backwardButton, leftButton, rightButton, jumpButton;
+};
+
+class InGamePanel : public UIPanel {
+ public:
+  static void Reflect(eng::TypeBuilder<InGamePanel>& t);
+  void UpdateLevelText();
+  // One mark per level of the chapter: passed levels black with levelSprite, the current one
+  // white with currentLevelSprite, later ones white with levelSprite; slots past the chapter's
+  // level count hidden. Without a game manager nothing.
+  void UpdateLevelIndicators();
+  // The skip button shows exactly while the game manager allows a skip.
+  void UpdateSkipButton();
+  void OnSettingsButtonClicked();
+  void OnSkipButtonClicked();
+
+  // In Game Panel References
+  eng::Ref<eng::UiButton> settingsButton;
+  eng::Ref<eng::UiButton> skipButton;
+  // Level Text
+  eng::Ref<eng::UiText> levelText;
+  std::string levelFormat = "Level {0}";  // {0} = Chapter
+  // Level Indicators
+  std::vector<eng::Ref<eng::UiImage>> levelIndicators;
+  std::shared_ptr<eng::UiSprite> levelSprite;
+  std::shared_ptr<eng::UiSprite> currentLevelSprite;
+
+ protected:
+  void OnCreate() override;
+  void OnBeforeOpenInternal() override;
+};
+
+class LevelFailPanel : public UIPanel {
+ public:
+  static void Reflect(eng::TypeBuilder<LevelFailPanel>& t);
+  void UpdateLevelText();
+  void OnHomeButtonClicked();
+  void OnRetryButtonClicked();
+  void OnSettingsButtonClicked();
+
+  // Level Fail Panel References
+  eng::Ref<eng::UiButton> homeButton, retryButton, settingsButton;
+  // Level Text
+  eng::Ref<eng::UiText> levelText;
+  std::string levelFormat = "Level {0}";  // {0} = Chapter
+
+ protected:
+  void OnCreate() override;
+  void OnBeforeOpenInternal() override { UpdateLevelText(); }
+};
+
+class LevelCompletePanel : public UIPanel {
+ public:
+  static void Reflect(eng::TypeBuilder<LevelCompletePanel>& t);
+  void UpdateLevelText();
+  void OnHomeButtonClicked();
+  void OnNextButtonClicked();
+  void OnSettingsButtonClicked();
+
+  // Level Complete Panel References
+  eng::Ref<eng::UiButton> homeButton, nextButton, settingsButton;
+  // Level Text
+  eng::Ref<eng::UiText> levelText;
+  std::string levelFormat = "Level {0}";  // {0} = Chapter
+
+ protected:
+  void OnCreate() override;
+  void OnBeforeOpenInternal() override { UpdateLevelText(); }
+};
+
+// A press of the watch button while an earlier press still waits for its reward is refused
+// (warning "Reklam gösterilemez durumda!"), so one reward never advances the game twice.
+class RewardedPanel : public UIPanel {
+ public:
+  static void Reflect(eng::TypeBuilder<RewardedPanel>& t);
+  void OnWatchAdButtonClicked();
+  void OnCloseButtonClicked();
+  bool IsWaitingForReward() const { return static_cast<bool>(waitRoutine_) && waiting_; }
+
+  // Rewarded Panel References
+  eng::Ref<eng::UiButton> watchAdButton, closeButton;
+
+ protected:
+  void OnCreate() override;
+  void OnBeforeOpenInternal() override;
+  void OnAfterCloseInternal() override;
+
+ private:
+  static bool CanShowRewarded();
+  eng::Routine WaitForReward();
+  eng::RoutineHandle waitRoutine_;
+  bool waiting_ = false;
+};
+
+class SettingsPanel : public UIPanel {
+ public:
+  static constexpr const char* MUSIC_KEY = "MusicEnabled";
+  static constexpr const char* SFX_KEY = "SFXEnabled";
+  static void Reflect(eng::TypeBuilder<SettingsPanel>& t);
+  void LoadSettings();
+  void UpdateVisuals();
+  void OnCloseButtonClicked();
+  void OnMusicButtonClicked();
+  void OnSFXButtonClicked();
+  void OnRestartButtonClicked();
+  void OnQuitButtonClicked();
+  bool IsMusicEnabled() const { return isMusicEnabled; }
+  bool IsSFXEnabled() const { return isSFXEnabled; }
+
+  // Settings Panel References
+  eng::Ref<eng::UiButton> closeButton, musicButton;
+  eng::Ref<eng::Object> musicOffObject;
+  eng::Ref<eng::UiButton> sfxButton;
+  eng::Ref<eng::Object> sfxOffObject;
+  eng::Ref<eng::UiButton> restartButton, quitButton;
+
+ protected:
+  void OnCreate() override;
+  void OnBeforeOpenInternal() override { LoadSettings(); }
+
+ private:
+  bool isMusicEnabled = true;
+  bool isSFXEnabled = true;
+};
+
+}  // namespace GameUI

@@ -1,0 +1,279 @@
+// The road of one level: start with the assembly, fail with the shatter and the fail screen
+// 1.5 s later, retry, the win walk and the advance with the stored progress, the wrap after the
+// last chapter, and pending steps cancelled by a restart, a retry, a new start or the menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameManager/GameManager.h"
+#include "Player/ShatterSystem.h"
+#include "UISystem/Panels/GamePanels.h"
+#include "UISystem/UIManager.h"
+#include "engine/audio/audio_module.h"
+#include "engine/core/engine.h"
+#include "engine/data/store.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
+#include "support/fixture.h"
+
+using namespace eng;
+using GameUI::UIManager;
+
+namespace {
+
+class LevelFlowTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    WriteAsset("levels/l.json", R"({"name": "L", "children": [{"name": "Ground"}]})");
+    WriteAsset("c0.json", R"({"type": "ChapterData", "chapterName": "One", "levelTemplates": ["levels/l.json", "levels/l.json"]})");
+    WriteAsset("c1.json", R"({"type": "ChapterData", "chapterName": "Two", "levelTemplates": ["levels/l.json"]})");
+  }
+
+  static std::string PanelJson(const std::string& type) {
+    return R"({"name": ")" + type + R"(", "active": false, "components": [{"type": "UiRect"}, {"type": ")" + type +
+           R"(", "openAnimation": "None", "closeAnimation": "None"}]})";
+  }
+
+  // The game scene: a player with a body, a collider and a set of pieces, the manager, and the
+  // screens under the screen manager. Runs one frame (the manager's start-up).
+  GameManager* Start(std::vector<std::pair<std::string, int>> stored = {}, bool pieces = true) {
+    {
+      KeyValueStore store(data.str());
+      store.DeleteAll();
+      for (auto& [k, v] : stored) store.SetInt(k, v);
+      store.Save();
+    }
+    MakeEngine();
+    engine->AddModule(std::make_unique<Input>(*engine));
+    UiSystem::Of(*engine);
+    engine->AddModule(std::make_unique<PhysicsWorld>());
+    engine->AddModule(std::make_unique<TweenSystem>());
+    engine->AddModule(std::make_unique<AudioModule>(std::make_unique<NullAudioBackend>()));
+    std::string panels;
+    for (const char* p : {"MainPanel", "ControlsPanel", "InGamePanel", "LevelFailPanel", "LevelCompletePanel"})
+      panels += (panels.empty() ? "" : ", ") + PanelJson(p);
+    std::string piecesJson = pieces ? R"(, {"id": 4, "name": "Pieces", "active": false, "components": [
+        {"type": "ShatterSystem", "id": 5, "settings": {"maxDelay": 0, "minDuration": 0.2, "maxDuration": 0.2}}],
+        "children": [{"name": "A", "position": [0, 1, 0]}, {"name": "B", "position": [0, 2, 0]}]})"
+                                    : "";
+    WriteAsset("game.json", R"({"objects": [
+      {"id": 1, "name": "Player", "layer": 8, "position": [3, 3, 3], "components": [
+        {"type": "Rigidbody", "mass": 1, "useGravity": false}, {"type": "BoxCollider"}],
+       "children": [{"id": 2, "name": "Mesh"})" + piecesJson + R"(]},
+      {"name": "GM", "components": [{"type": "GameManager", "player": 1, "playerMesh": 2,)" +
+                                 (pieces ? R"( "shatterSystem": 5,)" : "") +
+                                 R"( "playerStartPosition": [0, 1, 0], "obstacleLayer": [9], "winLayer": [10],
+        "chapters": ["c0.json", "c1.json"]}]},
+      {"name": "Gate", "position": [1, 0, 20]},
+      {"name": "UI", "components": [{"type": "UiCanvas"}, {"type": "UIManager"}], "children": [)" +
+                                 panels + "]}]}");
+    engine->LoadSceneFileNow("game.json");
+    engine->Step(1.f / 60);
+    return GameManager::Instance();
+  }
+
+  // The names of the open screens, in sort order.
+  std::vector<std::string> Open() {
+    std::vector<std::string> out;
+    for (auto* p : UIManager::Instance()->OpenPanels()) out.push_back(p->object().name());
+    return out;
+  }
+  void Run(float seconds) { Frames(static_cast<int>(std::lround(seconds * 60)), 1.f / 60); }
+  Object& Player() { return *engine->FindObjectByName("Player"); }
+  Object& Mesh() { return Player().transform().Find("Mesh")->object(); }
+  Object* Pieces() { return &Player().transform().Find("Pieces")->object(); }
+  // Starts the level and runs the assembly to its end.
+  void Play(GameManager* gm) {
+    gm->StartGame();
+    Run(0.5f);
+    ASSERT_EQ(gm->CurrentState(), GameState::Playing);
+  }
+  void Win(GameManager* gm) { gm->OnPlayerWin(engine->FindObjectByName("Gate")->transform()); }
+  using Names = std::vector<std::string>;
+};
+
+TEST_F(LevelFlowTest, StartUpOpensTheMainMenu) {
+  GameManager* gm = Start();
+  EXPECT_EQ(gm->CurrentState(), GameState::Menu);
+  EXPECT_EQ(Open(), Names{"MainPanel"});
+}
+
+TEST_F(LevelFlowTest, StartAssemblesThePiecesThenPlays) {
+  GameManager* gm = Start();
+  gm->StartGame();
+  EXPECT_EQ(Open(), (Names{"ControlsPanel", "InGamePanel"}));
+  EXPECT_EQ(gm->CurrentState(), GameState::Menu);  // kept while the pieces fly together
+  EXPECT_FALSE(Mesh().activeSelf());
+  EXPECT_TRUE(Pieces()->activeSelf());
+  EXPECT_TRUE(Player().GetComponent<Rigidbody>()->isKinematic());
+  EXPECT_EQ(Player().transform().position(), glm::vec3(0, 1, 0));
+  EXPECT_TRUE(engine->FindObjectByName("Chapter0_Level0"));
+  Run(0.5f);
+  EXPECT_EQ(gm->CurrentState(), GameState::Playing);
+  EXPECT_TRUE(Mesh().activeSelf());
+  EXPECT_FALSE(Pieces()->activeSelf());
+  EXPECT_FALSE(Player().GetComponent<Rigidbody>()->isKinematic());
+}
+
+TEST_F(LevelFlowTest, WithoutPiecesTheStartIsImmediate) {
+  GameManager* gm = Start({}, false);
+  gm->StartGame();
+  EXPECT_EQ(gm->CurrentState(), GameState::Playing);
+  EXPECT_TRUE(Mesh().activeSelf());
+}
+
+TEST_F(LevelFlowTest, FailShattersAndOpensTheFailScreenAfterOneAndAHalfSeconds) {
+  GameManager* gm = Start();
+  Play(gm);
+  gm->OnPlayerHitObstacle();
+  gm->OnPlayerHitObstacle();  // a second contact in the same step
+  EXPECT_EQ(gm->CurrentState(), GameState::GameOver);
+  EXPECT_EQ(gm->GetFailCount(), 1);
+  EXPECT_EQ(gm->GetTotalFailCount(), 1);
+  EXPECT_TRUE(log->Contains("Sound Fail not found!"));
+  EXPECT_FALSE(Mesh().activeSelf());
+  EXPECT_TRUE(Pieces()->activeSelf());
+  Run(1.4f);
+  EXPECT_EQ(Open(), (Names{"ControlsPanel", "InGamePanel"}));
+  Run(0.15f);
+  EXPECT_EQ(Open(), Names{"LevelFailPanel"});
+}
+
+TEST_F(LevelFlowTest, RetryReassemblesAndCountsStay) {
+  GameManager* gm = Start();
+  Play(gm);
+  gm->OnPlayerHitObstacle();
+  Run(1.6f);
+  gm->RetryLevel();
+  EXPECT_EQ(gm->CurrentState(), GameState::GameOver);  // during the assembly
+  Run(0.5f);
+  EXPECT_EQ(gm->CurrentState(), GameState::Playing);
+  EXPECT_EQ(Open(), (Names{"ControlsPanel", "InGamePanel"}));
+  EXPECT_EQ(gm->GetFailCount(), 1);
+  EXPECT_TRUE(Mesh().activeSelf());
+}
+
+TEST_F(LevelFlowTest, ThreeFailsAllowASkipThatKeepsTheCountAndAWinClearsIt) {
+  GameManager* gm = Start();
+  Play(gm);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(gm->CanSkipLevel());
+    gm->OnPlayerHitObstacle();
+    Run(1.6f);
+    gm->RetryLevel();
+    Run(0.5f);
+  }
+  EXPECT_TRUE(gm->CanSkipLevel());
+  gm->SkipLevel();
+  EXPECT_EQ(gm->GetCurrentLevelInChapter(), 1);
+  EXPECT_EQ(gm->CurrentState(), GameState::Playing);  // stays Playing while assembling
+  Run(0.5f);
+  EXPECT_EQ(gm->GetFailCount(), 3);
+  Win(gm);
+  EXPECT_EQ(gm->GetFailCount(), 0);
+  EXPECT_EQ(gm->GetTotalFailCount(), 3);
+}
+
+TEST_F(LevelFlowTest, WinWalksThroughTheGateAndStartsTheNextLevel) {
+  GameManager* gm = Start();
+  Play(gm);
+  Player().transform().SetPosition({2.5f, 4, 17});
+  Win(gm);
+  Win(gm);  // ignored: no longer Playing
+  EXPECT_EQ(gm->CurrentState(), GameState::Win);
+  Run(0.8f);
+  glm::vec3 p = Player().transform().position();
+  EXPECT_NEAR(p.x, 0, 1e-4);
+  EXPECT_NEAR(p.y, 1, 1e-4);  // the start height
+  EXPECT_NEAR(p.z, 23, 1e-4);
+  EXPECT_EQ(gm->GetCurrentLevelInChapter(), 0);
+  Run(0.35f);  // completes at 1.1 s: the interstitial (none here) and the next level
+  EXPECT_EQ(gm->GetCurrentLevelInChapter(), 1);
+  EXPECT_EQ(Open(), (Names{"ControlsPanel", "InGamePanel"}));
+  KeyValueStore reread(data.str());
+  EXPECT_EQ(reread.GetInt("CurrentLevel"), 1);
+}
+
+TEST_F(LevelFlowTest, ChapterEndOpensTheCompleteScreenAndTheLastChapterWraps) {
+  GameManager* gm = Start({{"CurrentChapter", 1}});
+  Play(gm);
+  Win(gm);
+  Run(1.2f);
+  EXPECT_EQ(Open(), Names{"LevelCompletePanel"});
+  EXPECT_EQ(gm->GetCurrentChapter(), 1);
+  gm->NextLevel();
+  EXPECT_TRUE(log->Contains("Tüm chapter'lar bitti! Başa dönülüyor."));
+  EXPECT_EQ(gm->GetCurrentChapter(), 0);
+  EXPECT_EQ(gm->GetCurrentLevelInChapter(), 0);
+  KeyValueStore reread(data.str());
+  EXPECT_EQ(reread.GetInt("CurrentChapter", -1), 0);
+  EXPECT_EQ(reread.GetInt("CurrentLevel", -1), 0);
+  Run(0.5f);
+  EXPECT_EQ(gm->CurrentState(), GameState::Playing);
+}
+
+TEST_F(LevelFlowTest, ChapterLastLevelAdvancesToTheNextChapter) {
+  GameManager* gm = Start({{"CurrentLevel", 1}});
+  Play(gm);
+  Win(gm);
+  Run(1.2f);
+  gm->NextLevel();
+  EXPECT_EQ(gm->GetCurrentChapter(), 1);
+  EXPECT_EQ(gm->GetCurrentLevelInChapter(), 0);
+  EXPECT_FALSE(log->Contains("Tüm chapter'lar bitti!"));
+}
+
+// Every way of leaving a level cancels the fail screen's wait and the win walk.
+TEST_F(LevelFlowTest, LeavingALevelCancelsItsPendingSteps) {
+  struct Case {
+    const char* name;
+    void (*leave)(GameManager*);
+  };
+  const Case cases[] = {
+      {"retry", [](GameManager* gm) { gm->RetryLevel(); }},
+      {"restart", [](GameManager* gm) { gm->RestartLevel(); }},
+      {"start", [](GameManager* gm) { gm->StartGame(); }},
+      {"menu", [](GameManager* gm) { gm->GoToMainMenu(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // During the fail wait.
+    GameManager* gm = Start();
+    Play(gm);
+    gm->OnPlayerHitObstacle();
+    Run(0.5f);
+    c.leave(gm);
+    Run(2.f);
+    for (const std::string& n : Open()) EXPECT_NE(n, "LevelFailPanel");
+    // During the win walk.
+    gm = Start();
+    Play(gm);
+    Win(gm);
+    Run(0.5f);
+    c.leave(gm);
+    const glm::vec3 left = Player().transform().position();  // the start, or where the menu found it
+    Run(2.f);
+    EXPECT_EQ(gm->GetCurrentLevelInChapter(), 0) << "advanced past the level left";
+    EXPECT_EQ(Player().transform().position(), left) << "the walk went on";
+  }
+}
+
+TEST_F(LevelFlowTest, MenuShowsTheMeshAndSwitchesPhysicsOn) {
+  GameManager* gm = Start();
+  Play(gm);
+  gm->OnPlayerHitObstacle();
+  Run(1.6f);
+  gm->GoToMainMenu();
+  EXPECT_EQ(gm->CurrentState(), GameState::Menu);
+  EXPECT_EQ(Open(), Names{"MainPanel"});
+  EXPECT_TRUE(Mesh().activeSelf());
+  EXPECT_FALSE(Pieces()->activeSelf());
+  EXPECT_FALSE(Player().GetComponent<Rigidbody>()->isKinematic());
+}
+
+}  // namespace
