@@ -136,6 +136,9 @@ void GameManager::SpawnCurrentLevel() {
   if (!level) return;
   level->SetName(eng::Format("Chapter{0}_Level{1}", currentChapterIndex, currentLevelIndex));
   currentLevelInstance = level;
+  // Prop areas that come with the level's template are scattered whenever the level is built,
+  // so a rebuilt level (a retry) has its scenery too.
+  for (AreaPropSpawner* spawner : level->GetComponentsInChildren<AreaPropSpawner>()) spawner->SpawnProps();
 }
 
 void GameManager::ResetPlayer() {

@@ -6,6 +6,9 @@
 // interstitial), advance with the progress stored (wrapping to the first chapter after the last),
 // skip and the way back to the menu.
 //
+// Prop areas inside a level's template are scattered whenever that level is built; the scene's
+// own prop spawner (areaPropSpawner) is scattered afresh at every start and jump to a level.
+//
 // Pending steps never outlive the level they belong to: StartGame, RetryLevel, RestartLevel and
 // GoToMainMenu cancel the fail screen's wait, the win walk, the continuation that waits for the
 // win's interstitial and a running assembly, so none of them acts on a level started later.

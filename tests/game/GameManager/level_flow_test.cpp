@@ -29,7 +29,10 @@ class LevelFlowTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    WriteAsset("levels/l.json", R"({"name": "L", "children": [{"name": "Ground"}]})");
+    WriteAsset("prop.json", R"({"name": "Prop"})");
+    WriteAsset("levels/l.json", R"({"name": "L", "children": [{"name": "Ground"}, {"name": "Area", "components": [
+      {"type": "AreaPropSpawner", "propTemplate": "prop.json", "density": 1, "minSpacing": 0,
+       "areaPoints": [[0, 0, 0], [2, 0, 0], [2, 0, 2], [0, 0, 2]]}]}]})");
     WriteAsset("c0.json", R"({"type": "ChapterData", "chapterName": "One", "levelTemplates": ["levels/l.json", "levels/l.json"]})");
     WriteAsset("c1.json", R"({"type": "ChapterData", "chapterName": "Two", "levelTemplates": ["levels/l.json"]})");
   }
@@ -118,6 +121,24 @@ TEST_F(LevelFlowTest, StartAssemblesThePiecesThenPlays) {
   EXPECT_TRUE(Mesh().activeSelf());
   EXPECT_FALSE(Pieces()->activeSelf());
   EXPECT_FALSE(Player().GetComponent<Rigidbody>()->isKinematic());
+}
+
+TEST_F(LevelFlowTest, ALevelsPropAreasAreScatteredWheneverItIsBuilt) {
+  GameManager* gm = Start();
+  auto props = [&] {
+    int n = 0;
+    engine->ForEachObject(true, [&](Object& o) {
+      n += o.name().rfind("Prop", 0) == 0 && !o.destroyRequested();
+      return true;
+    });
+    return n;
+  };
+  EXPECT_EQ(props(), 4);  // built behind the menu
+  Play(gm);
+  gm->OnPlayerHitObstacle();
+  gm->RetryLevel();  // a fresh copy of the level, scattered again
+  Frames(1);
+  EXPECT_EQ(props(), 4);
 }
 
 TEST_F(LevelFlowTest, WithoutPiecesTheStartIsImmediate) {
