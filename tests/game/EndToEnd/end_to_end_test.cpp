@@ -189,3 +189,25 @@ TEST_F(EndToEnd, TheBackKeyClosesPopUpsButNeverTheScreensToGoOnFrom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EndToEnd, TheOnScreenButtonsSteerThePlayer) {
+  Frames(30);
+  Script("click UIManager/PanelContainer/MainPanel/PlayButton");
+  ASSERT_GE(RunUntil([&] { return InState(GameState::Playing) && IsOpen("ControlsPanel"); }, 5), 0);
+  Object* player = engine->FindObjectByName("Player");
+  const float z0 = player->transform().position().z;
+  Script("pointer-down UIManager/PanelContainer/ControlsPanel/ForwardButton");
+  Frames(30);
+  Script("pointer-up UIManager/PanelContainer/ControlsPanel/ForwardButton");
+  const float z1 = player->transform().position().z;
+  EXPECT_GT(z1, z0 + 0.1f) << "holding forward runs";
+  Frames(60);
+  const float y0 = player->transform().position().y;
+  Script("click UIManager/PanelContainer/ControlsPanel/JumpButton");
+  Frames(10);
+  EXPECT_GT(player->transform().position().y, y0 + 0.2f) << "the jump button jumps";
+}
+
+}  // namespace
