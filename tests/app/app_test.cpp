@@ -118,3 +118,33 @@ TEST(AppTest, ListShowsRegisteredTypesWithMenuPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player's run of the first level from the main menu: play, run, stop before the sliding
+// block's path, wait for it to pass, run to the gate.
+TEST(AppTest, FirstLevelIsWonFromTheMainMenuWithTheArrowKeys) {
+  TempDir dir;
+  dir.Write("run.txt",
+            "2.0 click UIManager/PanelContainer/MainPanel/PlayButton\n"
+            "3.6 key-down Up\n"
+            "5.2 key-up Up\n"
+            "7.3 key-down Up\n");
+  std::string out = (dir.path() / "out.json").string();
+  auto r = RunTraproad("--headless --seconds 25 --data-dir " + dir.str() + "/data --input " + dir.str() +
+                       "/run.txt --inspect " + out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json j = ReadJson(out);
+  const nlohmann::json* gm = FindComponent(j, "GameManager");
+  ASSERT_TRUE(gm);
+  EXPECT_EQ((*gm)["fields"]["CurrentState"], "Win");
+  EXPECT_EQ((*gm)["fields"]["totalFailCount"], 0);
+  const nlohmann::json* complete = nullptr;  // the screens live with the screen manager, which survives loads
+  for (auto& s : j["scenes"])
+    if (!complete) complete = FindObject(s["objects"], "LevelCompletePanel");
+  ASSERT_TRUE(complete);
+  EXPECT_TRUE((*complete)["active"]);
+  EXPECT_EQ(r.err.find("[Error]"), std::string::npos) << r.err;
+}
+
+}  // namespace
