@@ -114,8 +114,11 @@ TEST_F(MixerFile, TheGamesMixerHasMasterAndFourChildrenWithTheirParameters) {
                               {"AmbientVolume", "Ambient"}}) {
     ASSERT_TRUE(m->SetFloat(param, -80));
     EXPECT_EQ(m->GroupGain(m->FindGroup(group)), 0) << param;
-    for (const char* other : {"Music", "SFX", "UI", "Ambient"})
-      if (std::string(other) != group) EXPECT_EQ(m->GroupGain(m->FindGroup(other)), 1) << param << " " << other;
+    for (const char* other : {"Music", "SFX", "UI", "Ambient"}) {
+      if (std::string(other) != group) {
+        EXPECT_EQ(m->GroupGain(m->FindGroup(other)), 1) << param << " " << other;
+      }
+    }
     ASSERT_TRUE(m->SetFloat(param, 0));
   }
 }
