@@ -70,6 +70,14 @@ void RegisterAllTypes() {
   r.Register<PlayerCollisionHandler>("PlayerCollisionHandler");
   r.Register<CollisionPusher>("CollisionPusher");
   r.Register<CollisionResolver>("CollisionResolver");
+  RegisterFoundationTypes(r);
+  RegisterAudioAndWidgetTypes(r);
+  RegisterTriggerFlowTypes(r);
+  RegisterTriggerPhysicsTypes(r);
+  RegisterTriggerMediaTypes(r);
+  RegisterLevelSystemTypes(r);
+  RegisterCurrencyTypes(r);
+  RegisterStateMachineTypes(r);
 }
 
 void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
