@@ -32,6 +32,8 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
   t.Field("rolloffCurve", &AudioSource::rolloffCurve_);
   t.Field("dopplerLevel", &AudioSource::dopplerLevel_);
   t.Field("spread", &AudioSource::spread_);
+  t.Field("spatialize", &AudioSource::spatialize_);
+  t.Field("spatializePostEffects", &AudioSource::spatializePostEffects_);
   t.Getter("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
   t.Getter("time", [](const AudioSource& s) { return s.time(); });
   t.Method("Play", &AudioSource::Play);

@@ -94,6 +94,12 @@ class AudioSource : public Component {
   void SetDopplerLevel(float level);  // 0..5
   float spread() const { return spread_; }
   void SetSpread(float degrees);  // 0..360
+  // Hands the source to a spatializer plugin of the output (before, or also after, its effects).
+  // The built-in outputs have none and play such a source as any other positional source.
+  bool spatialize() const { return spatialize_; }
+  void SetSpatialize(bool on) { spatialize_ = on; }
+  bool spatializePostEffects() const { return spatializePostEffects_; }
+  void SetSpatializePostEffects(bool on) { spatializePostEffects_ = on; }
 
   // Distance gain at `distance` under the roll-off settings (before spatialBlend applies).
   float DistanceGain(float distance) const;
@@ -134,6 +140,8 @@ class AudioSource : public Component {
   std::vector<glm::vec2> rolloffCurve_;
   float dopplerLevel_ = 1;
   float spread_ = 0;
+  bool spatialize_ = false;
+  bool spatializePostEffects_ = false;
 
   VoiceId voice_ = 0;
   std::vector<OneShot> oneShots_;
