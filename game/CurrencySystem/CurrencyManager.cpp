@@ -1,0 +1,213 @@
+#include "game/CurrencySystem/CurrencyManager.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/format.h"
+#include "engine/data/store.h"
+
+namespace CurrencySystem {
+
+eng::Ref<CurrencyManager> CurrencyManager::instance;
+
+void CurrencyManager::Reflect(eng::TypeBuilder<CurrencyManager>& t) {
+  t.Menu("Currency System/Currency Manager");
+  t.Field("availableCurrencies", &CurrencyManager::availableCurrencies);
+  t.Field("saveToKeyValueStore", &CurrencyManager::saveToKeyValueStore);
+  t.Field("saveKey", &CurrencyManager::saveKey);
+  t.State("playerWallet", &CurrencyManager::playerWallet);
+  t.Method("ResetWallet", &CurrencyManager::ResetWallet);
+  t.Method("DeleteSaveData", &CurrencyManager::DeleteSaveData);
+  t.Method("Debug_Add100ToAll", &CurrencyManager::Debug_Add100ToAll);
+  t.Method("Debug_LogAllCurrencies", &CurrencyManager::Debug_LogAllCurrencies);
+  t.Command("Add 100 to All Currencies", &CurrencyManager::Debug_Add100ToAll);
+  t.Command("Log All Currencies", &CurrencyManager::Debug_LogAllCurrencies);
+}
+
+// ---------------------------------------------------------------- instance and start-up
+
+CurrencyManager* CurrencyManager::Instance() {
+  if (CurrencyManager* live = instance.get(); live && !live->destroyRequested()) return live;
+  instance.reset();
+  eng::Engine* engine = eng::Engine::TryGet();
+  if (!engine) return nullptr;
+  for (CurrencyManager* found : engine->FindAll<CurrencyManager>()) {
+    if (found->destroyRequested()) continue;
+    instance = found;
+    if (!found->walletInitialized) found->StartUp();
+    return found;
+  }
+  eng::Object& holder = engine->CreateObject("CurrencyManager");
+  CurrencyManager* made = holder.AddComponent<CurrencyManager>();  // its creation step adopts it
+  if (!instance) {
+    instance = made;
+    made->StartUp();
+  }
+  return instance.get();
+}
+
+void CurrencyManager::OnCreate() {
+  if (CurrencyManager* live = instance.get(); live && live != this && !live->destroyRequested()) {
+    engine().Destroy(&object());
+    return;
+  }
+  StartUp();
+}
+
+void CurrencyManager::StartUp() {
+  instance = this;
+  engine().KeepAcrossLoads(object());
+  if (!walletInitialized) InitializeWallet();
+}
+
+void CurrencyManager::OnDestroy() {
+  if (!walletInitialized) return;
+  playerWallet.OnCurrencyChanged.Unsubscribe(relays[0]);
+  playerWallet.OnCurrencyAdded.Unsubscribe(relays[1]);
+  playerWallet.OnCurrencySpent.Unsubscribe(relays[2]);
+  playerWallet.OnInsufficientFunds.Unsubscribe(relays[3]);
+}
+
+void CurrencyManager::InitializeWallet() {
+  walletInitialized = true;
+  if (saveToKeyValueStore && engine().store().HasKey(saveKey)) LoadWallet();
+  else playerWallet.InitializeWithDefaults(availableCurrencies);
+  relays[0] = playerWallet.OnCurrencyChanged.Subscribe(
+      [this](const CurrencyPtr& c, int v) { HandleCurrencyChanged(c, v); });
+  relays[1] = playerWallet.OnCurrencyAdded.Subscribe(
+      [this](const CurrencyPtr& c, int v) { HandleCurrencyAdded(c, v); });
+  relays[2] = playerWallet.OnCurrencySpent.Subscribe(
+      [this](const CurrencyPtr& c, int v) { HandleCurrencySpent(c, v); });
+  relays[3] = playerWallet.OnInsufficientFunds.Subscribe(
+      [this](const CurrencyPtr& c) { HandleInsufficientFunds(c); });
+}
+
+void CurrencyManager::LoadWallet() {
+  eng::KeyValueStore& store = engine().store();
+  const std::string text = store.GetString(saveKey);
+  std::string error;
+  if (playerWallet.FromJson(text, availableCurrencies, &error)) return;
+  // Keep what could not be read: the next store would otherwise overwrite it.
+  const std::string keep = saveKey + ".unreadable";
+  eng::Log::Error(eng::Format("CurrencyManager: the stored wallet \"{0}\" in {1} cannot be read ({2}); "
+                              "starting from the starting amounts, the text is kept under \"{3}\"",
+                              saveKey, store.path(), error, keep));
+  store.SetString(keep, text);
+  playerWallet.InitializeWithDefaults(availableCurrencies);
+}
+
+void CurrencyManager::SaveWallet() {
+  eng::KeyValueStore& store = engine().store();
+  store.SetString(saveKey, playerWallet.ToJson());
+  store.Save();
+}
+
+// ---------------------------------------------------------------- relays
+
+void CurrencyManager::HandleCurrencyChanged(const CurrencyPtr& currency, int newAmount) {
+  OnCurrencyChanged(currency, newAmount);
+}
+
+void CurrencyManager::HandleCurrencyAdded(const CurrencyPtr& currency, int amount) {
+  OnCurrencyAdded(currency, amount);
+}
+
+void CurrencyManager::HandleCurrencySpent(const CurrencyPtr& currency, int amount) {
+  OnCurrencySpent(currency, amount);
+}
+
+void CurrencyManager::HandleInsufficientFunds(const CurrencyPtr& currency) {
+  OnInsufficientFunds(currency);
+  if (currency) eng::Log::Warning("Insufficient " + currency->CurrencyName() + " funds!");
+}
+
+// ---------------------------------------------------------------- operations
+
+CurrencyPtr CurrencyManager::GetCurrencyByCode(const std::string& code) const {
+  return FindByCode(availableCurrencies, code);
+}
+
+int CurrencyManager::GetAmount(const CurrencyPtr& currency) const { return playerWallet.GetAmount(currency); }
+
+int CurrencyManager::GetAmount(const std::string& currencyCode) const {
+  CurrencyPtr c = GetCurrencyByCode(currencyCode);
+  return c ? GetAmount(c) : 0;
+}
+
+bool CurrencyManager::HasAmount(const CurrencyPtr& currency, int amount) const {
+  return playerWallet.HasAmount(currency, amount);
+}
+
+bool CurrencyManager::HasAmount(const std::string& currencyCode, int amount) const {
+  CurrencyPtr c = GetCurrencyByCode(currencyCode);
+  return c && HasAmount(c, amount);
+}
+
+bool CurrencyManager::TrySpend(const CurrencyPtr& currency, int amount) {
+  if (!playerWallet.TrySpend(currency, amount)) return false;
+  Store();
+  return true;
+}
+
+bool CurrencyManager::TrySpend(const std::string& currencyCode, int amount) {
+  CurrencyPtr c = GetCurrencyByCode(currencyCode);
+  return c && TrySpend(c, amount);
+}
+
+void CurrencyManager::AddCurrency(const CurrencyPtr& currency, int amount) {
+  playerWallet.AddCurrency(currency, amount);
+  Store();
+}
+
+void CurrencyManager::AddCurrency(const std::string& currencyCode, int amount) {
+  if (CurrencyPtr c = GetCurrencyByCode(currencyCode)) AddCurrency(c, amount);
+}
+
+void CurrencyManager::SetCurrency(const CurrencyPtr& currency, int amount) {
+  playerWallet.SetCurrency(currency, amount);
+  Store();
+}
+
+void CurrencyManager::SetCurrency(const std::string& currencyCode, int amount) {
+  if (CurrencyPtr c = GetCurrencyByCode(currencyCode)) SetCurrency(c, amount);
+}
+
+bool CurrencyManager::TryConvert(const CurrencyPtr& from, const CurrencyPtr& to, int amount) {
+  if (!playerWallet.TryConvert(from, to, amount)) return false;
+  int toAmount = 0;
+  for (const CurrencyConversion& rule : from->Conversions())
+    if (rule.targetCurrency.get() == to) {
+      toAmount = ConvertedAmount(rule.conversionRate, amount);
+      break;
+    }
+  OnCurrencyConverted(from, to, amount, toAmount);
+  Store();
+  return true;
+}
+
+bool CurrencyManager::TryConvert(const std::string& fromCode, const std::string& toCode, int amount) {
+  CurrencyPtr from = GetCurrencyByCode(fromCode);
+  CurrencyPtr to = GetCurrencyByCode(toCode);
+  return from && to && TryConvert(from, to, amount);
+}
+
+void CurrencyManager::ResetWallet() {
+  playerWallet.InitializeWithDefaults(availableCurrencies);
+  Store();
+}
+
+void CurrencyManager::DeleteSaveData() {
+  eng::KeyValueStore& store = engine().store();
+  if (!store.HasKey(saveKey)) return;
+  store.DeleteKey(saveKey);
+  store.Save();
+}
+
+void CurrencyManager::Debug_Add100ToAll() {
+  for (const CurrencyPtr& c : availableCurrencies) AddCurrency(c, 100);
+}
+
+void CurrencyManager::Debug_LogAllCurrencies() {
+  for (auto& [c, amount] : GetAllCurrencies()) eng::Log::Info(eng::Format("{0}: {1}", c->CurrencyName(), amount));
+}
+
+}  // namespace CurrencySystem
