@@ -44,6 +44,9 @@ struct FieldInfo {
   std::string name;
   std::string typeName;
   bool serialized = true;  // false: run-time state, shown by the inspector, never loaded
+  // A property (Getter or Property) rather than a stored field; properties are never loaded.
+  bool property = false;
+  bool readOnly = false;  // a Getter: set always refuses
   // Reads the field from JSON; reports problems to the context (which knows file positions).
   std::function<void(void* self, const nlohmann::json& j, ReadContext& ctx, const std::string& ptr)>
       read;
@@ -163,6 +166,34 @@ class TypeBuilder {
       return FieldTraits<R>::ToValue(getter(*static_cast<const T*>(self)));
     };
     f.set = [](void*, const Value&) { return false; };
+    f.property = true;
+    f.readOnly = true;
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // A read-write property: the getter reads it, the setter takes a value of the getter's type
+  // (set refuses values that do not convert to it). Shown by the inspector, never loaded.
+  template <class G, class S>
+  TypeBuilder& Property(std::string name, G getter, S setter) {
+    using R = std::decay_t<decltype(getter(std::declval<const T&>()))>;
+    static_assert(std::is_default_constructible_v<R>, "a property's type must be default-constructible");
+    FieldInfo f;
+    f.name = std::move(name);
+    f.typeName = FieldTraits<R>::Name();
+    f.serialized = false;
+    f.property = true;
+    f.write = [getter](const void* self, WriteContext& ctx) {
+      return FieldTraits<R>::Write(getter(*static_cast<const T*>(self)), ctx);
+    };
+    f.get = [getter](const void* self) {
+      return FieldTraits<R>::ToValue(getter(*static_cast<const T*>(self)));
+    };
+    f.set = [setter](void* self, const Value& v) {
+      R value{};
+      if (!FieldTraits<R>::FromValue(value, v)) return false;
+      setter(*static_cast<T*>(self), value);
+      return true;
+    };
     info_.fields.push_back(std::move(f));
     return *this;
   }
