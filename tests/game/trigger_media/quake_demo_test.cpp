@@ -1,9 +1,10 @@
 // A headless run of the quake demo scene: a kinematic player walks into the quake floor's zone,
 // loaded from its template, and the camera shakes, the tile glows and fades, its rumble sinks in
-// pitch and the tile drops.
+// pitch and the tile drops. And the four actions' registration as designers meet it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/audio/audio_module.h"
 #include "engine/audio/source.h"
@@ -19,10 +20,14 @@
 
 namespace {
 
-TEST(QuakeDemoTest, ThePlayerSetsOffTheQuakeFloor) {
+void RegisterOnce() {
   static bool registered = false;
   if (!registered) RegisterAllTypes();
   registered = true;
+}
+
+TEST(QuakeDemoTest, ThePlayerSetsOffTheQuakeFloor) {
+  RegisterOnce();
   testing_support::TempDir data;
   eng::LogCapture log;
   eng::EngineConfig cfg;
@@ -68,6 +73,21 @@ TEST(QuakeDemoTest, ThePlayerSetsOffTheQuakeFloor) {
   EXPECT_LT(tile->transform().position().y, -5);
   EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
   EXPECT_EQ(log.Count(eng::LogLevel::Warning), 0);
+}
+
+TEST(MediaActionTypes, RegisteredWithTheirMenuEntries) {
+  RegisterOnce();
+  const std::pair<const char*, const char*> entries[] = {
+      {"AudioAction", "Trigger System/Actions/Audio Action"},
+      {"CameraAction", "Trigger System/Actions/Camera Action"},
+      {"MaterialAction", ""},
+      {"PropertyAction", ""}};
+  for (auto& [type, menu] : entries) {
+    const eng::TypeInfo* t = eng::Registry::Get().Find(type);
+    ASSERT_TRUE(t) << type;
+    EXPECT_EQ(t->menuPath, menu) << type;
+    EXPECT_TRUE(t->createComponent) << type;
+  }
 }
 
 }  // namespace
