@@ -309,6 +309,24 @@ TEST_F(MusicManagerTest, ClipLessTracksArePassedOverAndAListWithoutSoundEnds) {
   EXPECT_FALSE(mm->IsPlaying());
 }
 
+TEST_F(MusicManagerTest, SubscribersMayStopOrReplaceThePlaylistFromInsideIt) {
+  auto* mm = Load("\"crossfadeOnTransition\": false, " + ThreeTracks());
+  Record(mm);
+  // Track starts come from inside the playlist's own routine.
+  mm->OnTrackChanged.Subscribe([&](const MusicTrack& t) {
+    if (t.trackName == "B") mm->PlayPlaylist("Other");
+    if (t.trackName == "X") mm->StopPlaylist();
+  });
+  mm->PlayPlaylist("Main");
+  Run(4.1f);
+  EXPECT_EQ(StartedNames(), (std::vector<std::string>{"A", "B", "X"}));
+  EXPECT_FALSE(mm->IsPlaylistRunning());
+  EXPECT_FALSE(mm->CurrentPlaylist());
+  EXPECT_FALSE(mm->IsPlaying());
+  Run(10);
+  EXPECT_EQ(starts.size(), 3u);
+}
+
 TEST_F(MusicManagerTest, FadingOutKeepsTheTrackAndFadingInPlaysItAgain) {
   auto* mm = Load(ThreeTracks());
   mm->PlayTrack("B");
