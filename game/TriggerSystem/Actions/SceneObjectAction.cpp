@@ -1,0 +1,172 @@
+#include "TriggerSystem/Actions/SceneObjectAction.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/format.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/trail_renderer.h"
+
+namespace TriggerSystem {
+
+namespace {
+
+// Copies spawned and fired inside copies' firings, nested.
+int spawnDepth = 0;
+
+// Whether a component is of the behaviour kind whose switch the action may set: colliders,
+// bodies, mesh and trail renderers and particle systems are not.
+bool IsBehaviour(eng::Component& c) {
+  return !dynamic_cast<eng::Collider*>(&c) && !dynamic_cast<eng::Collider2D*>(&c) &&
+         !dynamic_cast<eng::Rigidbody*>(&c) && !dynamic_cast<eng::Rigidbody2D*>(&c) &&
+         !dynamic_cast<eng::MeshRenderer*>(&c) && !dynamic_cast<eng::TrailRenderer*>(&c) &&
+         !dynamic_cast<eng::ParticleSystem*>(&c);
+}
+
+}  // namespace
+
+void SceneObjectAction::Reflect(eng::TypeBuilder<SceneObjectAction>& t) {
+  t.Base<TriggerableBase>();
+  t.Menu("Trigger System/Actions/Scene Object Action");
+  t.Field("actionType", &SceneObjectAction::actionType);
+  t.Field("targetObjects", &SceneObjectAction::targetObjects);
+  t.Field("componentToToggle", &SceneObjectAction::componentToToggle);
+  t.Field("templateToSpawn", &SceneObjectAction::templateToSpawn);
+  t.Field("spawnPoint", &SceneObjectAction::spawnPoint);
+  t.Field("newParent", &SceneObjectAction::newParent);
+  t.Field("worldPositionStays", &SceneObjectAction::worldPositionStays);
+  t.Field("destroyDelay", &SceneObjectAction::destroyDelay);
+  t.Getter("originalActiveStateCount",
+           [](const SceneObjectAction& a) { return static_cast<int>(a.originalActiveStates_.size()); });
+  t.Getter("spawnedCount", [](const SceneObjectAction& a) {
+    return static_cast<int>(std::count_if(a.spawnedObjects_.begin(), a.spawnedObjects_.end(),
+                                          [](const eng::Ref<eng::Object>& o) { return bool(o); }));
+  });
+}
+
+void SceneObjectAction::OnFirstFrame() {
+  SetUp();
+  TriggerableBase::OnFirstFrame();
+}
+
+void SceneObjectAction::SetUp() {
+  if (setUp_) return;
+  setUp_ = true;
+  SaveOriginalStates();
+}
+
+void SceneObjectAction::SaveOriginalStates() {
+  originalActiveStates_.assign(targetObjects.size(), false);
+  for (size_t i = 0; i < targetObjects.size(); ++i)
+    if (const eng::Object* o = targetObjects[i].get()) originalActiveStates_[i] = o->activeSelf();
+}
+
+void SceneObjectAction::AddTarget(eng::Object* obj) {
+  if (!obj) return;
+  const eng::Ref<eng::Object> ref(obj);
+  if (std::find(targetObjects.begin(), targetObjects.end(), ref) != targetObjects.end()) return;
+  // Keep the flags position for position with the list (a list edited elsewhere is padded).
+  originalActiveStates_.resize(targetObjects.size(), false);
+  targetObjects.push_back(ref);
+  originalActiveStates_.push_back(obj->activeSelf());
+}
+
+void SceneObjectAction::PerformTriggerAction(TriggerEventData& data) {
+  SetUp();
+  eng::Ref<SceneObjectAction> self(this);
+  // A copy: activation hooks of the objects may change the list.
+  const std::vector<eng::Ref<eng::Object>> walk = targetObjects;
+  switch (actionType) {
+    case SceneObjectActionType::Activate:
+    case SceneObjectActionType::Deactivate:
+    case SceneObjectActionType::Toggle:
+      for (const auto& ref : walk) {
+        eng::Object* o = ref.get();
+        if (!o) continue;
+        const bool active = actionType == SceneObjectActionType::Activate     ? true
+                            : actionType == SceneObjectActionType::Deactivate ? false
+                                                                               : !o->activeSelf();
+        o->SetActive(active);
+        if (!self) return;
+      }
+      break;
+    case SceneObjectActionType::Destroy:
+      for (const auto& ref : walk)
+        if (eng::Object* o = ref.get()) engine().Destroy(o, destroyDelay > 0 ? destroyDelay : 0);
+      targetObjects.clear();
+      originalActiveStates_.clear();
+      break;
+    case SceneObjectActionType::Instantiate: SpawnTemplate(data); break;
+    case SceneObjectActionType::SetParent: {
+      eng::Object* parent = newParent.get();
+      for (const auto& ref : walk) {
+        eng::Object* o = ref.get();
+        if (!o) continue;
+        o->transform().SetParent(parent ? &parent->transform() : nullptr, worldPositionStays);
+        if (!self) return;
+      }
+      break;
+    }
+    case SceneObjectActionType::EnableComponent: SwitchComponents(true); break;
+    case SceneObjectActionType::DisableComponent: SwitchComponents(false); break;
+  }
+}
+
+void SceneObjectAction::SpawnTemplate(TriggerEventData& data) {
+  if (!templateToSpawn) return;
+  const eng::Object* at = spawnPoint.get();
+  const eng::Transform& from = at ? at->transform() : transform();
+  if (spawnDepth >= kMaxSpawnDepth) {
+    eng::Log::Error(eng::Format("SceneObjectAction \"{0}\": copies of \"{1}\" fire further copies more than {2} deep; "
+                                "the chain is cut off here",
+                                object().path(), templateToSpawn->assetPath(), kMaxSpawnDepth));
+    return;
+  }
+  eng::Object* copy = eng::Instantiate(engine(), *templateToSpawn, from.position(), from.rotation());
+  if (!copy) return;
+  spawnedObjects_.emplace_back(copy);
+  ITriggerTarget* target = copy->GetComponent<ITriggerTarget>();
+  if (!target) return;
+  data.customData = eng::Ref<eng::Object>(copy);
+  ++spawnDepth;
+  target->OnTriggered(data);
+  --spawnDepth;
+}
+
+void SceneObjectAction::SwitchComponents(bool enabled) {
+  const eng::TypeInfo* type = eng::Registry::Get().Find(componentToToggle);
+  if (!type) return;
+  eng::Ref<SceneObjectAction> self(this);
+  const std::vector<eng::Ref<eng::Object>> walk = targetObjects;
+  for (const auto& ref : walk) {
+    eng::Object* o = ref.get();
+    if (!o) continue;
+    for (const auto& c : o->components()) {
+      if (!c->type() || !c->type()->IsA(*type) || c->destroyRequested()) continue;
+      if (IsBehaviour(*c)) c->SetEnabled(enabled);
+      break;
+    }
+    if (!self) return;
+  }
+}
+
+void SceneObjectAction::PerformResetAction() {
+  SetUp();
+  eng::Ref<SceneObjectAction> self(this);
+  const std::vector<eng::Ref<eng::Object>> walk = targetObjects;
+  const std::vector<bool> flags = originalActiveStates_;
+  for (size_t i = 0; i < walk.size() && i < flags.size(); ++i) {
+    if (eng::Object* o = walk[i].get()) o->SetActive(flags[i]);
+    if (!self) return;
+  }
+  for (const auto& ref : spawnedObjects_)
+    if (eng::Object* copy = ref.get()) engine().Destroy(copy);
+  spawnedObjects_.clear();
+}
+
+}  // namespace TriggerSystem
