@@ -7,6 +7,7 @@
 #include "Ads/RewardedController.h"
 #include "AudioSystem/SoundManager.h"
 #include "GameManager/ChapterData.h"
+#include "GameManager/ChapterIntroTitle.h"
 #include "GameManager/GameManager.h"
 #include "LoadingScreen.h"
 #include "UISystem/Panels/GamePanels.h"
@@ -70,6 +71,7 @@ void RegisterAllTypes() {
   r.Register<PlayerCollisionHandler>("PlayerCollisionHandler");
   r.Register<CollisionPusher>("CollisionPusher");
   r.Register<CollisionResolver>("CollisionResolver");
+  r.Register<ChapterIntroTitle>("ChapterIntroTitle");
   RegisterFoundationTypes(r);
   RegisterAudioAndWidgetTypes(r);
   RegisterTriggerFlowTypes(r);
@@ -81,7 +83,6 @@ void RegisterAllTypes() {
 }
 
 void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
-  (void)options;
   // Input first: it must have polled before anything reads it in the frame.
   engine.AddModule(std::make_unique<eng::Input>(engine));
   // The widget layer right after it: the input module routes pointers through its hit test.
@@ -93,7 +94,11 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   engine.AddModule(std::make_unique<eng::TweenSystem>());
   // Reachability (a setting may force it), then the ad network, which pumps its callbacks in the
   // modules' update step.
-  engine.AddModule(eng::NetworkStatus::FromAssets(engine.assets()));
+  auto network = eng::NetworkStatus::FromAssets(engine.assets());
+  if (options.network == "Online") network->SetMode(eng::ReachabilityMode::Online);
+  else if (options.network == "Offline") network->SetMode(eng::ReachabilityMode::Offline);
+  else if (options.network == "Auto") network->SetMode(eng::ReachabilityMode::Auto);
+  engine.AddModule(std::move(network));
   engine.AddModule(eng::AdNetwork::FromAssets(engine));
   // Sound after the tweens, so tweened volumes reach the output in the same frame. Headless runs
   // keep sound time without a device; without a sound device the game runs silent (one warning).

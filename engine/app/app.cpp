@@ -69,6 +69,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
       if (!value(o.inspectFile)) return false;
     } else if (a == "--scene") {
       if (!value(o.scene)) return false;
+    } else if (a == "--network") {
+      if (!value(o.network)) return false;
+      if (o.network != "Auto" && o.network != "Online" && o.network != "Offline")
+        return error = "--network needs Auto, Online or Offline", false;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       size_t at = v.rfind('@');

@@ -21,6 +21,7 @@ struct AppOptions {
   std::string inspectFile;
   unsigned long long seed = 0;
   std::string scene;
+  std::string network;  // "Auto", "Online" or "Offline": overrides the reachability setting; empty: the setting
   bool validate = false;
   bool list = false;
 };

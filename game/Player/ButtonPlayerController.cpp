@@ -163,6 +163,10 @@ void ButtonPlayerController::CheckGround() {
     filter.ignore = &object();
     found = world->SphereCast(transform().position() + groundCheckOffset, groundCheckRadius, glm::vec3(0, -1, 0),
                               groundCheckDistance, &hit, filter);
+    // Only a surface that faces up (less steep than 60 degrees) is ground: the probe also
+    // touches the face of a wall the player has run into, and taking that for ground would
+    // hold a player who fell into a gap against its far wall, running in place, for ever.
+    if (found && !(hit.normal.y > kMinGroundNormalY)) found = false;
   }
   if (found) {
     fallTimeCounter = 0;

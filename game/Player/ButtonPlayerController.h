@@ -60,6 +60,7 @@ class ButtonPlayerController : public eng::Component {
   // Ground Check
   float groundCheckDistance = 0.2f;
   float groundCheckRadius = 0.3f;
+  static constexpr float kMinGroundNormalY = 0.5f;  // cos 60 degrees: steeper surfaces are walls
   eng::LayerMask groundLayer = eng::LayerMask::All();
   glm::vec3 groundCheckOffset{0, 0.1f, 0};
   float coyoteTime = 0.1f;

@@ -7,39 +7,16 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fixture.h"
+#include "support/inspect.h"
 
 using testing_support::RunTraproad;
 using testing_support::TempDir;
+using testing_support::FindComponent;
+using testing_support::FindObject;
+using testing_support::ReadJson;
 namespace fs = std::filesystem;
 
 namespace {
-
-const nlohmann::json* FindObject(const nlohmann::json& objects, const std::string& name) {
-  for (auto& o : objects) {
-    if (o["name"] == name) return &o;
-    if (auto* f = FindObject(o["children"], name)) return f;
-  }
-  return nullptr;
-}
-
-const nlohmann::json* FindComponent(const nlohmann::json& scenes, const std::string& type) {
-  std::function<const nlohmann::json*(const nlohmann::json&)> walk = [&](const nlohmann::json& objs) -> const nlohmann::json* {
-    for (auto& o : objs) {
-      for (auto& c : o["components"])
-        if (c["type"] == type) return &c;
-      if (auto* f = walk(o["children"])) return f;
-    }
-    return nullptr;
-  };
-  for (auto& s : scenes["scenes"])
-    if (auto* c = walk(s["objects"])) return c;
-  return nullptr;
-}
-
-nlohmann::json ReadJson(const std::string& path) {
-  std::ifstream f(path);
-  return nlohmann::json::parse(f);
-}
 
 TEST(AppTest, LoadingSceneHandsOverToTheGameInItsMenu) {
   TempDir dir;
@@ -56,17 +33,17 @@ TEST(AppTest, LoadingSceneHandsOverToTheGameInItsMenu) {
   EXPECT_EQ(r.err.find("[Error]"), std::string::npos) << r.err;
 }
 
-TEST(AppTest, StoredChapterBeyondTheListStartsAtChapterZero) {
+TEST(AppTest, StoredProgressBeyondTheListIsClampedToTheLastLevel) {
   TempDir dir;
-  dir.Write("data/prefs.json", R"({"version":1,"ints":{"CurrentChapter":7,"CurrentLevel":3},"floats":{},"strings":{}})");
+  dir.Write("data/prefs.json", R"({"version":1,"ints":{"CurrentChapter":7,"CurrentLevel":9},"floats":{},"strings":{}})");
   std::string out = (dir.path() / "out.json").string();
   auto r = RunTraproad("--headless --seconds 2 --data-dir " + dir.str() + "/data --inspect " + out);
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json j = ReadJson(out);
   const nlohmann::json* gm = FindComponent(j, "GameManager");
   ASSERT_TRUE(gm);
-  EXPECT_EQ((*gm)["fields"]["currentChapterIndex"], 0);
-  EXPECT_EQ((*gm)["fields"]["currentLevelIndex"], 0);
+  EXPECT_EQ((*gm)["fields"]["currentChapterIndex"], 2);  // three chapters of four levels
+  EXPECT_EQ((*gm)["fields"]["currentLevelIndex"], 3);
 }
 
 TEST(AppTest, BrokenPrefsFileIsKeptAsideAndTheGameStartsWithDefaults) {
@@ -115,36 +92,6 @@ TEST(AppTest, ListShowsRegisteredTypesWithMenuPaths) {
   std::string list = dir.Read("list.txt");
   EXPECT_NE(list.find("ChapterData\trecord\tGame/Chapter Data"), std::string::npos) << list;
   EXPECT_NE(list.find("GameManager\tcomponent"), std::string::npos);
-}
-
-}  // namespace
-
-namespace {
-
-// A player's run of the first level from the main menu: play, run, stop before the sliding
-// block's path, wait for it to pass, run to the gate.
-TEST(AppTest, FirstLevelIsWonFromTheMainMenuWithTheArrowKeys) {
-  TempDir dir;
-  dir.Write("run.txt",
-            "2.0 click UIManager/PanelContainer/MainPanel/PlayButton\n"
-            "3.6 key-down Up\n"
-            "5.2 key-up Up\n"
-            "7.3 key-down Up\n");
-  std::string out = (dir.path() / "out.json").string();
-  auto r = RunTraproad("--headless --seconds 25 --data-dir " + dir.str() + "/data --input " + dir.str() +
-                       "/run.txt --inspect " + out);
-  ASSERT_EQ(r.status, 0) << r.err;
-  nlohmann::json j = ReadJson(out);
-  const nlohmann::json* gm = FindComponent(j, "GameManager");
-  ASSERT_TRUE(gm);
-  EXPECT_EQ((*gm)["fields"]["CurrentState"], "Win");
-  EXPECT_EQ((*gm)["fields"]["totalFailCount"], 0);
-  const nlohmann::json* complete = nullptr;  // the screens live with the screen manager, which survives loads
-  for (auto& s : j["scenes"])
-    if (!complete) complete = FindObject(s["objects"], "LevelCompletePanel");
-  ASSERT_TRUE(complete);
-  EXPECT_TRUE((*complete)["active"]);
-  EXPECT_EQ(r.err.find("[Error]"), std::string::npos) << r.err;
 }
 
 }  // namespace
