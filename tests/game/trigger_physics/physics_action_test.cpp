@@ -152,6 +152,16 @@ TEST_F(PhysicsActionKindsTest, DirectionRules) {
   cause.transform().SetPosition(a.transform().position());
   Fire(a, &cause);
   ExpectNear(rb.velocity(), glm::vec3(0));
+
+  // On a 2D body, away from the cause as seen from the 2D body, even with a 3D body assigned too.
+  PhysicsAction& b = MakeBody2D({3, 0});
+  b.targetBody = &rb;
+  b.actionType = Kind::SetVelocity;
+  b.relativeToTrigger = true;
+  Steps(1);
+  Fire(b, &cause);
+  EXPECT_NEAR(Body2D(b).velocity().x, 10, 1e-3f);
+  EXPECT_NEAR(Body2D(b).velocity().y, 0, 1e-3f);
 }
 
 TEST_F(PhysicsActionKindsTest, ResetRestoresTheRecordedSettingsAndStopsTheBody) {

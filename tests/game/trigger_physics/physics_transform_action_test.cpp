@@ -314,7 +314,22 @@ TEST_F(PhysicsTransformActionTest, PushesALooseBodyThatRunsIntoItWhileMoving) {
   }
 }
 
-TEST_F(PhysicsTransformActionTest, DestroyingTheActionStopsItsSound) {
+TEST_F(PhysicsTransformActionTest, DeactivatingOrDestroyingTheActionStopsItsMotionAndSound) {
+  PhysicsTransformAction& b = MakePlatform();
+  b.targetValue = {10, 0, 0};
+  Steps(1);
+  Fire(b);
+  Steps(3);
+  sounds.calls.clear();
+  b.object().SetActive(false);
+  EXPECT_FALSE(b.isAnimating());
+  EXPECT_EQ(sounds.calls, std::vector<std::string>{"Stop Hum"});
+  b.object().SetActive(true);
+  Fire(b);  // fires again from where it stood
+  Steps(10);
+  EXPECT_NEAR(X(b), 10, 1e-3f);
+  engine->DestroyImmediate(&b.object());
+
   PhysicsTransformAction& a = MakePlatform();
   a.targetValue = {10, 0, 0};
   a.loops = -1;

@@ -104,6 +104,18 @@ TEST_F(RouteActionTest, ResetSnapsBackAtOnce) {
   ExpectNear(a.startPosition(), {1, 0, 1});
 }
 
+TEST_F(RouteActionTest, AFiringBeforeTheFirstFrameSetsUpFirst) {
+  // A copy fired as soon as it is made: it takes its own object and records where it stood.
+  RouteAction& a = MakeRoute({1, 0, 0});
+  Fire(a);
+  EXPECT_EQ(a.targetTransform.get(), &a.object());
+  ExpectNear(a.startPosition(), {1, 0, 0});
+  Run(1);
+  ExpectNear(At(a), {4, 0, 4});
+  a.OnTriggerReset();
+  ExpectNear(At(a), {1, 0, 0});
+}
+
 TEST_F(RouteActionTest, TooShortARouteDoesNothingButCountsAsTriggered) {
   RouteAction& a = MakeRoute({1, 2, 3});
   a.ClearRoute();
