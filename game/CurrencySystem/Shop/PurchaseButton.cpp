@@ -117,15 +117,19 @@ void PurchaseButton::ShowInsufficientFundsEffect() {
   if (shopItem) eng::Log::Info("Insufficient funds for " + shopItem->ItemName() + "!");
   eng::UiText* label = priceText.get();
   if (!label) return;
-  // Put the label back where the running shake found it before starting again.
-  if (engine().IsRoutineRunning(shake)) {
-    StopRoutine(shake);
-    if (eng::Object* o = shaken.get()) UI::MoveWidget(*o, shakeRest);
-  }
+  StopShake();  // back where the running shake found it before starting again
   shaken = &label->object();
   shakeRest = label->transform().localPosition();
   shake = StartRoutine(ShakeText(shaken));
 }
+
+void PurchaseButton::StopShake() {
+  if (!engine().IsRoutineRunning(shake)) return;
+  StopRoutine(shake);
+  if (eng::Object* o = shaken.get()) UI::MoveWidget(*o, shakeRest);
+}
+
+void PurchaseButton::OnDisable() { StopShake(); }
 
 eng::Routine PurchaseButton::ShakeText(eng::Ref<eng::Object> target) {
   if (!target) co_return;

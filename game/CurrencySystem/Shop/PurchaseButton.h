@@ -10,7 +10,7 @@
 // the price currency. A click that buys raises onPurchaseSuccess, refreshes the button and logs
 // "Purchased <name>!"; any refusal raises onPurchaseFailed, logs "Insufficient funds for <name>!"
 // and shakes the price label sideways for 0.5 s (a new shake first puts the label back where the
-// previous one found it). The level requirement is not part of the clickable state: clicks on an
+// previous one found it, and disabling the button ends a shake with the label back in place). The level requirement is not part of the clickable state: clicks on an
 // item that needs a level are refused. lockedOverlay is always hidden and requirementText always
 // empty.
 #include <memory>
@@ -39,6 +39,7 @@ class PurchaseButton : public eng::Component {
   int CurrentPurchaseCount() const { return currentPurchaseCount; }
 
   void OnFirstFrame() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
   eng::UiEvent<const std::shared_ptr<ShopItem>&> onPurchaseSuccess;
@@ -52,6 +53,7 @@ class PurchaseButton : public eng::Component {
   void ShowInsufficientFundsEffect();
   eng::Routine ShakeText(eng::Ref<eng::Object> target);
   void OnPurchaseClicked();
+  void StopShake();
   void OnCurrencyChanged(const CurrencyPtr& currency, int newAmount);
 
   // Shop Item

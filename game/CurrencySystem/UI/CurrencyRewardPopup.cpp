@@ -37,6 +37,22 @@ void CurrencyRewardPopup::OnCreate() {
   }
 }
 
+void CurrencyRewardPopup::OnDisable() {
+  StopAllRoutines();
+  std::vector<Running> stopped;
+  stopped.swap(running);
+  for (const Running& r : stopped) Finish(r.popup, r.start);
+}
+
+void CurrencyRewardPopup::Finish(const eng::Ref<eng::Object>& popup, glm::vec3 start) {
+  std::erase_if(running, [&](const Running& r) { return r.popup == popup; });
+  eng::Object* p = popup.get();
+  if (!p) return;
+  p->SetActive(false);
+  MoveWidget(*p, start);
+  popupPool.push_back(popup);
+}
+
 void CurrencyRewardPopup::OnDestroy() {
   if (CurrencyManager* m = subscribedTo.get()) m->OnCurrencyAdded.Unsubscribe(subscription);
 }
@@ -89,6 +105,7 @@ eng::Routine CurrencyRewardPopup::AnimatePopup(eng::Ref<eng::Object> popup, Curr
     i->color = tint;
   }
   const glm::vec3 start = p->transform().localPosition();
+  running.push_back({popup, start});
   const glm::vec3 end = start + glm::vec3(0, moveUpDistance, 0);
   const glm::vec3 mid = start + 0.3f * (end - start);
   auto eased = [this](float progress) {
@@ -118,10 +135,7 @@ eng::Routine CurrencyRewardPopup::AnimatePopup(eng::Ref<eng::Object> popup, Curr
     MoveWidget(*popup, from + (end - from) * eased(progress));
     co_await eng::Wait::NextFrame();
   }
-  if (!popup) co_return;
-  popup->SetActive(false);
-  MoveWidget(*popup, start);
-  popupPool.push_back(popup);
+  Finish(popup, start);
 }
 
 }  // namespace CurrencySystem::UI

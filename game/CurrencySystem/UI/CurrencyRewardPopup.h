@@ -10,6 +10,9 @@
 // its first text label (on itself or below), the image of its direct child "Icon", and fades
 // through its opacity group (one is added when it has none). The pool never grows.
 //
+// When the component is disabled or its object deactivated, the pop-ups in flight stop, return to
+// their start and go back to the pool, so none is left half-faded on screen or lost to the pool.
+//
 // CurrencyRewardPopup::Show reaches the pop-up component created last (none once it is
 // destroyed). Main thread only; the pop-ups animate in the frame loop's routines.
 #include <vector>
@@ -40,6 +43,7 @@ class CurrencyRewardPopup : public eng::Component {
   size_t IdleCount() const { return popupPool.size(); }
 
   void OnCreate() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:
@@ -64,6 +68,12 @@ class CurrencyRewardPopup : public eng::Component {
 
   static eng::Ref<CurrencyRewardPopup> instance;
   std::vector<eng::Ref<eng::Object>> popupPool;  // idle pop-ups, oldest first
+  struct Running {
+    eng::Ref<eng::Object> popup;
+    glm::vec3 start{0};
+  };
+  std::vector<Running> running;  // pop-ups in flight, with where they started
+  void Finish(const eng::Ref<eng::Object>& popup, glm::vec3 start);
 
   eng::Ref<CurrencyManager> subscribedTo;
   eng::EventToken subscription;

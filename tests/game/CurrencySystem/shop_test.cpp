@@ -222,6 +222,13 @@ TEST_F(ShopTest, AClickThatIsRefusedReportsItAndShakesThePriceBackIntoPlace) {
   EXPECT_EQ(label.transform().localPosition(), glm::vec3(10, 0, 0));
   EXPECT_EQ(rect, nullptr);  // a label without a rectangle moves by its transform alone
   EXPECT_EQ(listener->calls.size(), 2u);
+  // Disabling the button mid-shake puts the label back.
+  ASSERT_TRUE(button->Click());
+  Frames(2);
+  b->SetEnabled(false);
+  EXPECT_EQ(label.transform().localPosition(), glm::vec3(10, 0, 0));
+  Frames(40);
+  EXPECT_EQ(label.transform().localPosition(), glm::vec3(10, 0, 0));
 }
 
 TEST_F(ShopTest, PurchaseCountsAreNotStoredSoAOneTimeItemSellsAgainAfterARestart) {

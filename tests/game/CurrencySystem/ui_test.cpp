@@ -235,6 +235,23 @@ TEST_F(PopupTest, RewardsBeyondTheIdlePopupsAreDroppedNotQueued) {
   EXPECT_EQ(log->Count(eng::LogLevel::Error), 0);
 }
 
+TEST_F(PopupTest, HidingThePopupsMidFlightPutsThemBackInThePool) {
+  CurrencyRewardPopup* p = Start("\"popupContainer\": 60, \"poolSize\": 2", "[0, 5, 0]");
+  ASSERT_TRUE(p);
+  Frames(1);
+  manager->AddCurrency(gold, 1);
+  manager->AddCurrency(gold, 2);
+  Frames(10);
+  ASSERT_EQ(Active().size(), 2u);
+  p->object().SetActive(false);
+  EXPECT_TRUE(Active().empty());
+  EXPECT_EQ(p->IdleCount(), 2u);
+  for (eng::Object* c : Copies()) EXPECT_EQ(c->transform().localPosition(), glm::vec3(0, 5, 0));
+  p->object().SetActive(true);
+  manager->AddCurrency(gold, 3);
+  EXPECT_EQ(Active().size(), 1u);
+}
+
 TEST_F(PopupTest, WithNeitherTemplateNorContainerNothingIsShownAndNothingFails) {
   CurrencyRewardPopup* p = Start("\"poolSize\": 4");
   ASSERT_TRUE(p);
