@@ -132,6 +132,7 @@ class PopupTest : public CurrencyTest {
                               (popupFields.empty() ? "" : ", " + popupFields) + "}], \"children\": [" +
                               PopupContainer(position) + "]}");
     gold = manager ? manager->GetCurrencyByCode("GOLD") : nullptr;
+    rewards = engine->FindObjectByName("Rewards");
     return engine->FindFirst<CurrencyRewardPopup>();
   }
   // A 1×1 24-bit BMP.
@@ -144,12 +145,11 @@ class PopupTest : public CurrencyTest {
   // The pool copies under the pop-up component's object, in order.
   std::vector<eng::Object*> Copies() {
     std::vector<eng::Object*> out;
-    eng::Object* root = engine->FindObjectByName("Rewards");
-    for (auto& c : root->children())
+    for (auto& c : rewards->children())
       if (c->name() == "Popup" && c.get() != container()) out.push_back(c.get());
     return out;
   }
-  eng::Object* container() { return engine->FindObjectByPath("Rewards/Popup"); }
+  eng::Object* container() { return &rewards->transform().GetChild(0)->object(); }
   std::vector<eng::Object*> Active() {
     std::vector<eng::Object*> out;
     for (eng::Object* c : Copies())
@@ -158,6 +158,7 @@ class PopupTest : public CurrencyTest {
   }
   CurrencyManager* manager = nullptr;
   CurrencyPtr gold;
+  eng::Object* rewards = nullptr;  // the pop-up component's object; its first child is the container
 };
 
 TEST_F(PopupTest, ThePoolCopiesTheContainerWithItsOwnReferencesAndHidesIt) {
