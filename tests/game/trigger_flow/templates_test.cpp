@@ -85,6 +85,19 @@ TEST_F(TemplatesTest, TheStagedCollapseShakesThenDropsItsTilesOneAfterAnotherAnd
   EXPECT_NEAR(rubble->spawnedObjects()[0]->transform().position().z, 8, 1e-4);
 }
 
+TEST_F(TemplatesTest, AddComponentMenuEntries) {
+  const std::pair<const char*, const char*> entries[] = {
+      {"TriggerSequence", "Trigger System/Trigger Sequence"},
+      {"SceneObjectAction", "Trigger System/Actions/Scene Object Action"},
+      {"EventAction", ""},
+      {"TriggerCondition", ""}};
+  for (auto& [type, menu] : entries) {
+    const eng::TypeInfo* t = eng::Registry::Get().Find(type);
+    ASSERT_TRUE(t) << type;
+    EXPECT_EQ(t->menuPath, menu) << type;
+  }
+}
+
 TEST_F(TemplatesTest, TheGameAssetsValidate) {
   EXPECT_TRUE(eng::ValidateAssets(testing_support::RepoAssets()).empty());
   auto r = testing_support::RunTraproad("--validate");
