@@ -1,11 +1,14 @@
 // The game played headless: frames of the first level with the forward key held (simulated
-// seconds per wall-clock second, heap allocations per frame, peak memory), and a level start
-// from the play button's call to the first frame of the assembly (destroy, build, scatter).
+// seconds per wall-clock second, heap allocations per frame, peak memory); a level start from
+// the play button's call to the first frame of the assembly (destroy, build, scatter), for the
+// first and for the largest level; and each chapter played through by its recorded scripts.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -36,7 +39,15 @@ struct Game {
   }
 };
 
-std::unique_ptr<Game> StartGame() {
+// The stored progress the game manager starts from.
+void WriteProgress(const fs::path& dataDir, int chapter, int level) {
+  std::ofstream(dataDir / "prefs.json") << "{\"version\":1,\"ints\":{\"CurrentChapter\":" << chapter
+                                        << ",\"CurrentLevel\":" << level << "}}";
+}
+
+// The game scene with the game manager at `chapter`, `level`; with `fromLoadingScene` the
+// program's start instead: the loading scene, which hands over to the game scene.
+std::unique_ptr<Game> StartGame(int chapter = 0, int level = 0, bool fromLoadingScene = false) {
   static bool registered = false;
   if (!registered) {
     RegisterAllTypes();
@@ -46,6 +57,7 @@ std::unique_ptr<Game> StartGame() {
   auto g = std::make_unique<Game>();
   g->dataDir = fs::temp_directory_path() / ("traproad_bench_" + std::to_string(::getpid()));
   fs::create_directories(g->dataDir);
+  WriteProgress(g->dataDir, chapter, level);
   EngineConfig cfg;
   cfg.assetRoot = (fs::path(__FILE__).parent_path().parent_path() / "assets").string();
   cfg.dataDir = g->dataDir.string();
@@ -53,7 +65,13 @@ std::unique_ptr<Game> StartGame() {
   g->engine = std::make_unique<Engine>(cfg);
   AppOptions options;
   options.headless = true;
+  options.network = "Online";
   AddGameModules(*g->engine, options);
+  if (fromLoadingScene) {
+    g->engine->SetBuildScenes({"scenes/loading.json", "scenes/game.json"});
+    g->engine->LoadSceneNow(0);
+    return g;
+  }
   g->engine->LoadSceneFileNow("scenes/game.json");
   g->engine->Step(kFrame);
   g->gm = GameManager::Instance();
@@ -124,6 +142,79 @@ void BM_LevelStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LevelStart)->Unit(benchmark::kMicrosecond);
+
+int CountObjects(const Object& o) {
+  int n = 1;
+  for (const auto& child : o.children()) n += CountObjects(*child);
+  return n;
+}
+
+// The time of a script's last line.
+double LastScriptTime(const std::string& script) {
+  std::istringstream in(script);
+  std::string line;
+  double last = 0;
+  while (std::getline(in, line)) {
+    double t = 0;
+    if (std::istringstream(line) >> t) last = std::max(last, t);
+  }
+  return last;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream f(path);
+  return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+// The largest level (the last of the last chapter, by object count) started again and again:
+// destroy the old level, build it from its template, scatter its props.
+void BM_LargestLevelStart(benchmark::State& state) {
+  auto g = StartGame(2, 3);
+  if (!g->gm) {
+    state.SkipWithError("no game manager in the game scene");
+    return;
+  }
+  for (auto _ : state) {
+    g->gm->StartGame();
+    g->engine->Step(kFrame);
+  }
+  state.counters["objects"] = g->gm->currentLevel() ? static_cast<double>(CountObjects(*g->gm->currentLevel())) : 0;
+}
+BENCHMARK(BM_LargestLevelStart)->Unit(benchmark::kMicrosecond);
+
+// A whole chapter played as a player does, one level after another from the main menu, each by
+// its recorded script (tests/levels/scripts), with the loading scene in front as in the program.
+// Reports simulated seconds per wall-clock second; a level that is not won fails the benchmark.
+void BM_PlayChapterByItsScripts(benchmark::State& state) {
+  const int chapter = static_cast<int>(state.range(0));
+  const fs::path scripts = fs::path(__FILE__).parent_path().parent_path() / "tests" / "levels" / "scripts";
+  double simulated = 0;
+  for (auto _ : state) {
+    for (int level = 0; level < 4; ++level) {
+      state.PauseTiming();
+      const std::string script =
+          ReadText(scripts / ("chapter" + std::to_string(chapter) + "_level" + std::to_string(level) + ".txt"));
+      auto g = StartGame(chapter, level, /*fromLoadingScene=*/true);
+      g->engine->GetModule<Input>()->LoadScript(script, "level script");
+      state.ResumeTiming();
+      const int frames = static_cast<int>(LastScriptTime(script) / kFrame) + 7 * 60;
+      for (int i = 0; i < frames; ++i) g->engine->Step(kFrame);
+      simulated += frames * kFrame;
+      state.PauseTiming();
+      GameManager* gm = GameManager::Instance();
+      const bool advanced = gm && gm->GetTotalFailCount() == 0 &&
+                            (gm->GetCurrentLevelInChapter() != level || gm->GetCurrentChapter() != chapter);
+      g.reset();
+      state.ResumeTiming();
+      if (!advanced) {
+        state.SkipWithError(("level " + std::to_string(level) + " was not won").c_str());
+        return;
+      }
+    }
+  }
+  state.counters["sim_seconds_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlayChapterByItsScripts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
