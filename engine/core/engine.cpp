@@ -55,6 +55,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 Engine::~Engine() {
   // Tear down scenes first so components can still reach modules in their destroy hooks.
   UnloadScenes();
+  persistent_->unloading_ = true;
   std::vector<Ref<Object>> roots;
   for (auto& r : persistent_->roots_) roots.emplace_back(r.get());
   for (auto& r : roots)
@@ -104,6 +105,7 @@ void Engine::UnloadScenes() {
   // Free every non-persistent scene immediately, in reverse load order.
   while (!scenes_.empty()) {
     Scene& s = *scenes_.back();
+    s.unloading_ = true;
     while (!s.roots_.empty()) DestroyImmediate(s.roots_.back().get());
     scenes_.pop_back();
   }

@@ -17,6 +17,9 @@ class Scene {
   const std::string& path() const { return path_; }
   int buildIndex() const { return buildIndex_; }  // -1 for scenes made at run time
   bool persistent() const { return persistent_; }
+  // True while the scene is being freed (its objects' destroy hooks run during an unload or the
+  // engine's shutdown), false for destructions inside a loaded scene.
+  bool unloading() const { return unloading_; }
   const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
   // Root objects' transforms in order, then each subtree depth-first.
   Object* FindByPath(std::string_view path) const;
@@ -29,6 +32,7 @@ class Scene {
   std::string path_;
   int buildIndex_;
   bool persistent_ = false;
+  bool unloading_ = false;
   std::vector<std::unique_ptr<Object>> roots_;
 };
 

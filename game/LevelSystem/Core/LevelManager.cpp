@@ -1,0 +1,220 @@
+#include "LevelSystem/Core/LevelManager.h"
+
+#include <algorithm>
+
+#include "LevelSystem/Core/LevelMath.h"
+#include "LevelSystem/UI/LevelUI.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/format.h"
+#include "engine/data/store.h"
+#include "engine/math/mathf.h"
+
+namespace LevelSystem::Core {
+
+namespace {
+
+const LevelSystemSettings& DefaultSettings() {
+  static const LevelSystemSettings defaults;
+  return defaults;
+}
+
+// A stored integer; a value of another type is reported and gives `def`.
+int ReadStoredInt(const eng::KeyValueStore& store, const std::string& key, int def) {
+  auto it = store.values().find(key);
+  if (it == store.values().end()) return def;
+  if (const int* v = std::get_if<int>(&it->second)) return *v;
+  eng::Log::Error(eng::Format("{0}: stored value \"{1}\" is not an integer; using {2}", store.path(), key, def));
+  return def;
+}
+
+// The live HUD, if any.
+LevelUI* Hud() {
+  LevelUI* hud = LevelUI::Instance();
+  return hud && !hud->destroyRequested() ? hud : nullptr;
+}
+
+}  // namespace
+
+void LevelManager::Reflect(eng::TypeBuilder<LevelManager>& t) {
+  t.Menu("Level System/Level Manager");
+  t.Field("settings", &LevelManager::settings);
+  t.State("currentLevel", &LevelManager::currentLevel);
+  t.State("currentXP", &LevelManager::currentXP);
+  t.State("totalXP", &LevelManager::totalXP);
+  t.Getter("currentLevelRequiredXP", [](const LevelManager& m) { return m.CurrentLevelRequiredXP(); });
+  t.Getter("currentProgress", [](const LevelManager& m) { return m.CurrentProgress(); });
+  t.Field("OnLevelUp", &LevelManager::OnLevelUp);
+  t.Field("OnXPGained", &LevelManager::OnXPGained);
+  t.Field("OnRewardsEarned", &LevelManager::OnRewardsEarned);
+  t.Field("OnProgressUpdate", &LevelManager::OnProgressUpdate);
+  t.Method("AddXP", &LevelManager::AddXP);
+  t.Method("ResetProgress", &LevelManager::ResetProgress);
+}
+
+// ---------------------------------------------------------------- instance and lifecycle
+
+LevelManager* LevelManager::Instance() {
+  if (LevelManager* m = _instance.get(); m && !m->destroyRequested()) return m;
+  eng::Engine* e = eng::Engine::TryGet();
+  if (!e) return nullptr;
+  for (LevelManager* found : e->FindAll<LevelManager>())
+    if (!found->destroyRequested()) {
+      _instance = found;
+      return found;
+    }
+  _instance.reset();
+  eng::Object& o = e->CreateObject("LevelManager");
+  o.AddComponent<LevelManager>();  // its creation step adopts it, keeps it across loads and loads
+  return _instance.get();
+}
+
+LevelManager* LevelManager::Existing() {
+  LevelManager* m = _instance.get();
+  return m && !m->destroyRequested() ? m : nullptr;
+}
+
+bool LevelManager::IsAdopted() const { return _instance.get() == this; }
+
+void LevelManager::OnCreate() {
+  if (LevelManager* live = _instance.get(); live && live != this && !live->destroyRequested()) {
+    engine().Destroy(&object());
+    return;
+  }
+  _instance = this;
+  engine().KeepAcrossLoads(object());
+  LoadProgress();
+}
+
+void LevelManager::OnDestroy() {
+  if (IsAdopted()) SaveProgress();
+}
+
+void LevelManager::OnPause(bool paused) {
+  if (paused && IsAdopted()) SaveProgress();
+}
+
+void LevelManager::OnFocus(bool focused) {
+  if (!focused && IsAdopted()) SaveProgress();
+}
+
+const LevelSystemSettings& LevelManager::Config() const { return settings ? *settings : DefaultSettings(); }
+
+// ---------------------------------------------------------------- queries
+
+float LevelManager::CurrentProgress() const { return ProgressOf(currentXP, CurrentLevelRequiredXP()); }
+
+int LevelManager::GetRequiredXPForLevel(int level) const {
+  if (!settings) return 100;
+  if (const LevelData* d = settings->FindCustomLevel(level)) return d->requiredXP;
+  return settings->CalculateXPForLevel(level);
+}
+
+LevelManager::RewardList LevelManager::GetRewardsForLevel(int level) const {
+  if (!settings) return {};
+  if (const LevelData* d = settings->FindCustomLevel(level)) return d->rewards;
+  return settings->GetDefaultRewardsForLevel(level);
+}
+
+float LevelManager::GetXPMultiplier() const {
+  if (!settings) return 1;
+  const LevelData* d = settings->FindCustomLevel(currentLevel);
+  return d ? d->xpMultiplier : 1.f;
+}
+
+int LevelManager::CalculateTotalXPForLevel(int level) const {
+  int64_t sum = 0;
+  for (int l = 1; l < level; ++l) sum = ClampToInt(sum + GetRequiredXPForLevel(l));
+  return static_cast<int>(sum);
+}
+
+// ---------------------------------------------------------------- operations
+
+void LevelManager::AddXP(int amount) {
+  if (amount <= 0) return;
+  const int gained = eng::RoundToInt(static_cast<float>(amount) * GetXPMultiplier());
+  currentXP = SaturatingAdd(currentXP, gained);
+  totalXP = SaturatingAdd(totalXP, gained);
+  OnXPGained.Invoke(gained);
+  OnXPChanged.Invoke(currentXP, totalXP);
+  if (Config().animateXPGain)
+    if (LevelUI* hud = Hud()) hud->AnimateXPGain(gained);
+  CheckLevelUp();
+  SaveProgress();
+}
+
+void LevelManager::CheckLevelUp() {
+  const int maxLevel = Config().maxLevel;
+  while (currentLevel < maxLevel && currentXP >= GetRequiredXPForLevel(currentLevel)) {
+    currentXP = SaturatingSub(currentXP, GetRequiredXPForLevel(currentLevel));
+    const int newLevel = ++currentLevel;
+    const RewardList rewards = GetRewardsForLevel(newLevel);
+    if (!rewards.empty()) {
+      OnRewardsEarned.Invoke(rewards);
+      OnRewardsReceived.Invoke(rewards);
+    }
+    OnLevelUp.Invoke(newLevel);
+    OnLevelChanged.Invoke(newLevel);
+    if (LevelUI* hud = Hud()) hud->AnimateLevelUp(newLevel);
+  }
+  if (currentLevel >= maxLevel) {
+    currentLevel = maxLevel;
+    currentXP = std::min(currentXP, GetRequiredXPForLevel(maxLevel));
+  }
+  OnProgressUpdate.Invoke(CurrentProgress());
+}
+
+void LevelManager::SetLevel(int level, bool keepProgress) {
+  if (level < 1 || level > Config().maxLevel) return;
+  currentLevel = level;
+  if (!keepProgress) {
+    currentXP = 0;
+    totalXP = CalculateTotalXPForLevel(level);
+  }
+  OnLevelChanged.Invoke(currentLevel);
+  OnProgressUpdate.Invoke(CurrentProgress());
+  SaveProgress();
+}
+
+bool LevelManager::RestoreProgress(int level, int xp, int total) {
+  if (level < 1 || level > Config().maxLevel) return false;
+  currentLevel = level;
+  currentXP = xp;
+  totalXP = total;
+  OnLevelChanged.Invoke(currentLevel);
+  OnProgressUpdate.Invoke(CurrentProgress());
+  SaveProgress();
+  return true;
+}
+
+void LevelManager::ResetProgress() {
+  totalXP = 0;
+  currentLevel = 1;
+  currentXP = 0;
+  SaveProgress();
+  OnProgressUpdate.Invoke(0.f);
+}
+
+// ---------------------------------------------------------------- store
+
+void LevelManager::SaveProgress() {
+  eng::KeyValueStore& store = engine().store();
+  store.SetInt(SAVE_KEY_LEVEL, currentLevel);
+  store.SetInt(SAVE_KEY_XP, currentXP);
+  store.SetInt(SAVE_KEY_TOTAL_XP, totalXP);
+  store.Save();
+}
+
+void LevelManager::LoadProgress() {
+  const eng::KeyValueStore& store = engine().store();
+  currentLevel = ReadStoredInt(store, SAVE_KEY_LEVEL, 1);
+  if (currentLevel < 1) {
+    eng::Log::Error(eng::Format("{0}: stored value \"{1}\" {2} is below 1; using 1", store.path(), SAVE_KEY_LEVEL,
+                                currentLevel));
+    currentLevel = 1;
+  }
+  currentXP = ReadStoredInt(store, SAVE_KEY_XP, 0);
+  totalXP = ReadStoredInt(store, SAVE_KEY_TOTAL_XP, 0);
+}
+
+}  // namespace LevelSystem::Core

@@ -1,0 +1,432 @@
+#include "LevelSystem/Core/LevelSaveManager.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "LevelSystem/Core/LevelManager.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/format.h"
+#include "engine/data/json.h"
+#include "engine/data/store.h"
+
+namespace LevelSystem::Core {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// UTF-8 bytes to UTF-16 units; every invalid sequence gives one U+FFFD.
+std::u16string Utf8ToUnits(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  const size_t n = s.size();
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  while (i < n) {
+    const unsigned char c = byte(i);
+    char32_t cp = kReplacement;
+    size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else {
+      size_t need = 0;
+      char32_t min = 0;
+      if (c >= 0xC2 && c <= 0xDF) need = 1, cp = c & 0x1F, min = 0x80;
+      else if (c >= 0xE0 && c <= 0xEF) need = 2, cp = c & 0x0F, min = 0x800;
+      else if (c >= 0xF0 && c <= 0xF4) need = 3, cp = c & 0x07, min = 0x10000;
+      bool ok = need > 0;
+      for (size_t k = 1; ok && k <= need; ++k) {
+        if (i + k >= n || (byte(i + k) & 0xC0) != 0x80) ok = false;
+        else cp = (cp << 6) | (byte(i + k) & 0x3F);
+      }
+      if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+      if (ok) len = need + 1;
+      else cp = kReplacement;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += len;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// UTF-16 units to UTF-8; a lone surrogate becomes U+FFFD.
+std::string UnitsToUtf8(const std::u16string& u) {
+  std::string out;
+  out.reserve(u.size());
+  for (size_t i = 0; i < u.size(); ++i) {
+    const char16_t c = u[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (u[i + 1] - 0xDC00));
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      AppendUtf8(out, kReplacement);
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::u16string XorUnits(std::u16string units, const std::u16string& key) {
+  for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(units[i] ^ key[i % key.size()]);
+  return units;
+}
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64Encode(const std::string& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
+  }
+  if (const size_t rest = bytes.size() - i; rest > 0) {
+    uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// Standard Base64 with "=" padding; white space is skipped. Nothing for any other text.
+std::optional<std::string> Base64Decode(const std::string& text) {
+  std::string chars;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') chars.push_back(c);
+  if (chars.size() % 4 != 0) return std::nullopt;
+  size_t pad = 0;
+  while (pad < 2 && pad < chars.size() && chars[chars.size() - 1 - pad] == '=') ++pad;
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (size_t i = 0; i < chars.size() - pad; ++i) {
+    const char c = chars[i];
+    int v = -1;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    if (v < 0) return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+}  // namespace
+
+void LevelSaveManager::Reflect(eng::TypeBuilder<LevelSaveManager>& t) {
+  t.Menu("Level System/Level Save Manager");
+  t.Field("saveLocation", &LevelSaveManager::saveLocation);
+  t.Field("saveFileName", &LevelSaveManager::saveFileName);
+  t.Field("encryptSaveData", &LevelSaveManager::encryptSaveData);
+  t.Field("encryptionKey", &LevelSaveManager::encryptionKey);
+  t.Field("autoSave", &LevelSaveManager::autoSave);
+  t.Field("autoSaveInterval", &LevelSaveManager::autoSaveInterval);
+  t.State("lastAutoSaveTime", &LevelSaveManager::lastAutoSaveTime);
+  t.Method("SaveProgress", &LevelSaveManager::SaveProgress);
+  t.Method("LoadProgress", &LevelSaveManager::LoadProgress);
+}
+
+// ---------------------------------------------------------------- record text
+
+std::string LevelSaveManager::ToJson(const LevelSaveData& d) {
+  nlohmann::ordered_json j;
+  j["currentLevel"] = d.currentLevel;
+  j["currentXP"] = d.currentXP;
+  j["totalXP"] = d.totalXP;
+  j["lastSaveTime"] = d.lastSaveTime;
+  j["saveVersion"] = d.saveVersion;
+  j["playerName"] = d.playerName;
+  j["playTime"] = static_cast<double>(d.playTime);
+  return j.dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::optional<LevelSaveData> LevelSaveManager::FromJson(const std::string& text, const std::string& source,
+                                                        std::string* error) {
+  std::string parseError;
+  std::optional<eng::JsonDoc> doc = eng::ParseJson(text, source, &parseError);
+  if (!doc) {
+    if (error) *error = parseError;
+    return std::nullopt;
+  }
+  const nlohmann::json& root = doc->root;
+  if (!root.is_object()) {
+    if (error) *error = source + ": the record is not a JSON object";
+    return std::nullopt;
+  }
+  LevelSaveData d;
+  std::string problem;
+  auto readInt = [&](const char* key, int& out) {
+    auto it = root.find(key);
+    if (it == root.end() || !problem.empty()) return;
+    if (!it->is_number_integer() || (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT32_MAX)) ||
+        it->get<int64_t>() < INT32_MIN || it->get<int64_t>() > INT32_MAX)
+      problem = doc->Where(std::string("/") + key) + ": " + key + " is not a 32-bit integer";
+    else out = static_cast<int>(it->get<int64_t>());
+  };
+  auto readString = [&](const char* key, std::string& out) {
+    auto it = root.find(key);
+    if (it == root.end() || !problem.empty()) return;
+    if (!it->is_string()) problem = doc->Where(std::string("/") + key) + ": " + key + " is not a string";
+    else out = it->get<std::string>();
+  };
+  readInt("currentLevel", d.currentLevel);
+  readInt("currentXP", d.currentXP);
+  readInt("totalXP", d.totalXP);
+  readString("lastSaveTime", d.lastSaveTime);
+  readInt("saveVersion", d.saveVersion);
+  readString("playerName", d.playerName);
+  if (auto it = root.find("playTime"); it != root.end() && problem.empty()) {
+    const double v = it->is_number() ? it->get<double>() : 0;
+    if (!it->is_number() || !std::isfinite(v) || std::fabs(v) > 3.4e38)
+      problem = doc->Where("/playTime") + ": playTime is not a number";
+    else d.playTime = static_cast<float>(v);
+  }
+  if (!problem.empty()) {
+    if (error) *error = problem;
+    return std::nullopt;
+  }
+  return d;
+}
+
+std::string LevelSaveManager::SimpleEncrypt(const std::string& text, const std::string& key) {
+  const std::u16string k = Utf8ToUnits(key);
+  if (k.empty()) return text;
+  return Base64Encode(UnitsToUtf8(XorUnits(Utf8ToUnits(text), k)));
+}
+
+std::string LevelSaveManager::SimpleDecrypt(const std::string& text, const std::string& key) {
+  const std::u16string k = Utf8ToUnits(key);
+  if (k.empty()) return text;
+  std::optional<std::string> bytes = Base64Decode(text);
+  if (!bytes) return text;
+  return UnitsToUtf8(XorUnits(Utf8ToUnits(*bytes), k));
+}
+
+// ---------------------------------------------------------------- where
+
+void LevelSaveManager::OnValidate() {
+  if (IsPlainFileName(saveFileName)) return;
+  eng::Log::Error(eng::Format("LevelSaveManager: saveFileName \"{0}\" is not a plain file name; using \"{1}\"",
+                              saveFileName, DEFAULT_FILE_NAME));
+  saveFileName = DEFAULT_FILE_NAME;
+}
+
+std::string LevelSaveManager::SaveFilePath() const {
+  std::string name = saveFileName;
+  if (!IsPlainFileName(name)) {
+    eng::Log::Error(eng::Format("LevelSaveManager: saveFileName \"{0}\" is not a plain file name; using \"{1}\"", name,
+                                DEFAULT_FILE_NAME));
+    name = DEFAULT_FILE_NAME;
+  }
+  return (std::filesystem::path(engine().dataDir()) / name).string();
+}
+
+bool LevelSaveManager::Scrambling() const { return encryptSaveData && !encryptionKey.empty(); }
+
+bool LevelSaveManager::SaveToKeyValueStore(const std::string& text) {
+  eng::KeyValueStore& store = engine().store();
+  store.SetString(SAVE_KEY, text);
+  return store.Save();
+}
+
+std::string LevelSaveManager::LoadFromKeyValueStore() const { return engine().store().GetString(SAVE_KEY, ""); }
+
+bool LevelSaveManager::SaveToFile(const std::string& text) {
+  namespace fs = std::filesystem;
+  const fs::path path = SaveFilePath();
+  const fs::path tmp = path.string() + ".tmp";
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (out) out.flush();
+    if (!out) {
+      eng::Log::Error("Failed to save to file: cannot write " + tmp.string());
+      out.close();
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    eng::Log::Error("Failed to save to file: " + path.string() + ": " + ec.message());
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> LevelSaveManager::LoadFromFile() const {
+  namespace fs = std::filesystem;
+  const fs::path path = SaveFilePath();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    eng::Log::Error("Failed to load from file: cannot read " + path.string());
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+// ---------------------------------------------------------------- save and load
+
+void LevelSaveManager::SaveProgress() {
+  LevelManager* m = LevelManager::Instance();
+  if (!m) return;
+  LevelSaveData d;
+  d.currentLevel = m->CurrentLevel();
+  d.currentXP = m->CurrentXP();
+  d.totalXP = m->TotalXP();
+  d.lastSaveTime = eng::LocalDateTimeText();
+  d.saveVersion = 1;
+  std::string text = ToJson(d);
+  if (encryptSaveData && encryptionKey.empty())
+    eng::Log::Warning("LevelSaveManager: encryptionKey is empty; the record is saved unscrambled");
+  if (Scrambling()) text = SimpleEncrypt(text, encryptionKey);
+  bool ok = true;
+  switch (saveLocation) {
+    case SaveLocation::KeyValueStore:
+      ok = SaveToKeyValueStore(text);
+      break;
+    case SaveLocation::PersistentFile:
+      ok = SaveToFile(text);
+      break;
+    case SaveLocation::Both:
+      ok = SaveToKeyValueStore(text);
+      ok = SaveToFile(text) && ok;
+      break;
+    default:
+      return;
+  }
+  if (ok) eng::Log::Info("Progress saved at " + d.lastSaveTime);
+}
+
+void LevelSaveManager::LoadProgress() {
+  std::string text;
+  std::string source;
+  switch (saveLocation) {
+    case SaveLocation::KeyValueStore:
+      text = LoadFromKeyValueStore();
+      source = engine().store().path() + " (" + SAVE_KEY + ")";
+      break;
+    case SaveLocation::PersistentFile:
+      if (auto t = LoadFromFile()) text = *t;
+      source = SaveFilePath();
+      break;
+    case SaveLocation::Both:
+      if (auto t = LoadFromFile()) text = *t;
+      source = SaveFilePath();
+      if (text.empty()) {
+        text = LoadFromKeyValueStore();
+        source = engine().store().path() + " (" + SAVE_KEY + ")";
+      }
+      break;
+    default:
+      break;
+  }
+  if (text.empty()) {
+    eng::Log::Warning("No save data found");
+    return;
+  }
+  if (Scrambling()) text = SimpleDecrypt(text, encryptionKey);
+  std::string error;
+  std::optional<LevelSaveData> record = FromJson(text, source, &error);
+  if (!record || !ApplySaveData(*record, &error)) {
+    eng::Log::Error("Failed to load save data: " + error);
+    return;
+  }
+  eng::Log::Info("Progress loaded from " + record->lastSaveTime);
+}
+
+bool LevelSaveManager::ApplySaveData(const LevelSaveData& data, std::string* error) {
+  LevelManager* m = LevelManager::Instance();
+  if (!m) return true;
+  if (m->RestoreProgress(data.currentLevel, data.currentXP, data.totalXP)) return true;
+  if (error) *error = eng::Format("currentLevel {0} is outside 1..{1}", data.currentLevel, m->MaxLevel());
+  return false;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void LevelSaveManager::OnFirstFrame() {
+  if (autoSave) lastAutoSaveTime = static_cast<float>(engine().time().time);
+}
+
+void LevelSaveManager::OnFrame() {
+  if (!autoSave) return;
+  const float now = static_cast<float>(engine().time().time);
+  if (now - lastAutoSaveTime >= autoSaveInterval) {
+    SaveProgress();
+    lastAutoSaveTime = now;
+  }
+}
+
+void LevelSaveManager::OnPause(bool paused) {
+  if (paused && autoSave) SaveProgress();
+}
+
+void LevelSaveManager::OnFocus(bool focused) {
+  if (!focused && autoSave) SaveProgress();
+}
+
+void LevelSaveManager::OnDestroy() {
+  if (!autoSave) return;
+  // While scenes are freed no manager is made for a save: without one there is nothing to save.
+  const eng::Scene* scene = object().scene();
+  if (scene && scene->unloading() && !LevelManager::Existing()) return;
+  SaveProgress();
+}
+
+}  // namespace LevelSystem::Core
