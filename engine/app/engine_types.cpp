@@ -7,6 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/net/reachability.h"
 #include "engine/ui/ui_registration.h"
+#include "engine/physics/character_mover.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics2d/physics_world2d.h"
 #include "engine/render/render_types.h"
@@ -21,6 +22,7 @@ void RegisterEngineTypes() {
   r.Register<SphereCollider>("SphereCollider");
   r.Register<CapsuleCollider>("CapsuleCollider");
   r.Register<MeshCollider>("MeshCollider");
+  r.Register<CharacterMover>("CharacterMover");
   r.Register<Rigidbody2D>("Rigidbody2D");
   r.Register<CircleCollider2D>("CircleCollider2D");
   r.Register<BoxCollider2D>("BoxCollider2D");
