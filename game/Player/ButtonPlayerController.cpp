@@ -268,7 +268,11 @@ void ButtonPlayerController::ClampLateral() {
   transform().SetPosition({x, p.y, p.z});
   eng::Rigidbody* body = rb.get();
   glm::vec3 v = body->velocity();
-  body->SetVelocity({0, v.y, v.z});
+  // Only sideways speed out past the bound stops. The pose the physics writes back can sit a
+  // hair past the bound after the player reached it; stopping inward speed too would pin the
+  // player to the edge, unable to steer back.
+  const bool outward = (p.x < leftBoundary && v.x < 0) || (p.x > rightBoundary && v.x > 0);
+  if (outward) body->SetVelocity({0, v.y, v.z});
 }
 
 void ButtonPlayerController::UpdateAnimation() {

@@ -111,10 +111,21 @@ TEST_F(ControllerTest, LeftAndRightTogetherMoveLeftWithoutTurningAndBoundsClamp)
   float y = Yaw();
   EXPECT_TRUE(y < 1.f || y > 359.f) << y;
   Key(Key::Left, false);
+  Run(0.1f);  // Right alone now
   player->transform().SetPosition({3.4f, player->transform().position().y, 0});
   engine->Step(0.02f);
   EXPECT_NEAR(player->transform().position().x, 3.f, 1e-4f);
   EXPECT_NEAR(body->velocity().x, 0.f, 1e-4f);
+  // The physics may leave the player a hair past the bound after each step while it stands
+  // there: Left still steers it back inside.
+  Key(Key::Right, false);
+  Key(Key::Left, true);
+  for (int i = 0; i < 10; ++i) {
+    glm::vec3 p = player->transform().position();
+    if (p.x > 2.999f) player->transform().SetPosition({3.001f, p.y, p.z});
+    engine->Step(0.02f);
+  }
+  EXPECT_LT(player->transform().position().x, 2.5f);
 }
 
 TEST_F(ControllerTest, JumpCarriesTheGroundsForwardSpeedAndLandsAgain) {
