@@ -131,6 +131,8 @@ class PoolBase {
   }
   virtual void ReturnAll() = 0;
   virtual void Clear() = 0;
+  // Get(position) for callers that do not know the element type: the copy's object, or null.
+  virtual eng::Object* GetObjectAt(glm::vec3 position) = 0;
   // The parent of idle copies (null when none).
   virtual eng::Object* ContainerObject() const = 0;
   // Stops putting returned copies under the container (the container is going away).
@@ -263,6 +265,11 @@ class Pool final : public PoolBase {
       std::erase(allObjects_, r);
       if (T* live = detail::Live(r)) detail::ObjectOf(*live).engine().Destroy(&detail::ObjectOf(*live));
     }
+  }
+
+  eng::Object* GetObjectAt(glm::vec3 position) override {
+    T* o = Get(position);
+    return o ? &detail::ObjectOf(*o) : nullptr;
   }
 
   std::type_index ElementType() const override { return typeid(T); }

@@ -4,6 +4,7 @@
 #include "Pooling/PoolInitializer.h"
 #include "Pooling/PoolManager.h"
 #include "Pooling/PoolableObject.h"
+#include "Pooling/PooledEmitter.h"
 #include "Tools/LevelMaker.h"
 #include "Tools/RoadHandler.h"
 #include "engine/core/registry.h"
@@ -15,6 +16,7 @@ void RegisterFoundationTypes(eng::Registry& r) {
   r.Register<PoolSystem::PoolConfiguration::PoolConfig>("PoolConfig");
   r.Register<PoolSystem::PoolConfiguration>("PoolConfiguration");
   r.Register<PoolInitializer>("PoolInitializer");
+  r.Register<PoolSystem::PooledEmitter>("PooledEmitter");
   r.Register<LevelMaker>("LevelMaker");
   r.Register<RoadHandler>("RoadHandler");
 }
