@@ -129,20 +129,6 @@ void BM_PlayFirstLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFirstLevel)->Unit(benchmark::kMicrosecond);
 
-// From the play button's call to the assembly's first frame.
-void BM_LevelStart(benchmark::State& state) {
-  auto g = StartGame();
-  if (!g->gm) {
-    state.SkipWithError("no game manager in the game scene");
-    return;
-  }
-  for (auto _ : state) {
-    g->gm->StartGame();
-    g->engine->Step(kFrame);
-  }
-}
-BENCHMARK(BM_LevelStart)->Unit(benchmark::kMicrosecond);
-
 int CountObjects(const Object& o) {
   int n = 1;
   for (const auto& child : o.children()) n += CountObjects(*child);
@@ -166,10 +152,11 @@ std::string ReadText(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(f)), {});
 }
 
-// The largest level (the last of the last chapter, by object count) started again and again:
-// destroy the old level, build it from its template, scatter its props.
-void BM_LargestLevelStart(benchmark::State& state) {
-  auto g = StartGame(2, 3);
+// From the play button's call to the assembly's first frame (destroy the old level, build it from
+// its template, scatter its props), for the first level and for the largest one (the last of the
+// last chapter).
+void BM_LevelStart(benchmark::State& state) {
+  auto g = StartGame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!g->gm) {
     state.SkipWithError("no game manager in the game scene");
     return;
@@ -180,7 +167,7 @@ void BM_LargestLevelStart(benchmark::State& state) {
   }
   state.counters["objects"] = g->gm->currentLevel() ? static_cast<double>(CountObjects(*g->gm->currentLevel())) : 0;
 }
-BENCHMARK(BM_LargestLevelStart)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelStart)->ArgNames({"chapter", "level"})->Args({0, 0})->Args({2, 3})->Unit(benchmark::kMicrosecond);
 
 // A whole chapter played as a player does, one level after another from the main menu, each by
 // its recorded script (tests/levels/scripts), with the loading scene in front as in the program.
