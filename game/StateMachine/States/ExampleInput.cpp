@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/input/input.h"
 #include "engine/math/vecmath.h"
@@ -20,6 +21,11 @@ glm::vec3 AxisInput::Direction() const {
 
 AxisInput AxisInput::Read() {
   return {eng::Input::GetAxisRaw("Horizontal"), eng::Input::GetAxisRaw("Vertical")};
+}
+
+float FrameTime() {
+  eng::Engine* e = eng::Engine::TryGet();
+  return e ? e->time().deltaTime : 0.f;
 }
 
 void TurnToward(eng::Transform& t, glm::vec3 direction, float factor) {

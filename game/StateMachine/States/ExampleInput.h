@@ -1,5 +1,5 @@
 #pragma once
-// Input and turning shared by the example states.
+// Input, turning and frame time shared by the example states.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -23,5 +23,8 @@ struct AxisInput {
 // Turns toward a direction: the spherical interpolation from the current rotation toward the
 // rotation looking along the direction with world up, by factor clamped to 0..1.
 void TurnToward(eng::Transform& t, glm::vec3 direction, float factor);
+
+// The current engine's scaled frame time, or 0 without an engine.
+float FrameTime();
 
 }  // namespace StateMachine::Examples

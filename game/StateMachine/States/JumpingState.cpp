@@ -11,13 +11,6 @@
 
 namespace StateMachine::Examples {
 
-namespace {
-float FrameTime() {
-  eng::Engine* e = eng::Engine::TryGet();
-  return e ? e->time().deltaTime : 0.f;
-}
-}  // namespace
-
 void JumpingState::Reflect(eng::TypeBuilder<JumpingState>& t) {
   t.Base<State>();
   t.Menu("State Machine/States/Jumping State").AssetName("JumpingState");

@@ -12,13 +12,6 @@
 
 namespace StateMachine::Examples {
 
-namespace {
-float FrameTime() {
-  eng::Engine* e = eng::Engine::TryGet();
-  return e ? e->time().deltaTime : 0.f;
-}
-}  // namespace
-
 void MovingState::Reflect(eng::TypeBuilder<MovingState>& t) {
   t.Base<State>();
   t.Menu("State Machine/States/Moving State").AssetName("MovingState");

@@ -159,62 +159,42 @@ void PhysicsTransformAction::RoutineEnded() {
   if (running_ > 0 && --running_ == 0) StopSound(movementSound);
 }
 
-eng::Routine PhysicsTransformAction::MoveRoutine(glm::vec3 end) {
+template <class Pose, class Apply, class Mix>
+eng::Routine PhysicsTransformAction::DrivePasses(Pose start, Pose end, Apply apply, Mix mix) {
   RoutineStarted();
-  const glm::vec3 start = transform().position();
   const int64_t passes = Passes();
-  auto moveTo = [this](glm::vec3 p) {
-    if (eng::Rigidbody* rb = body_.get()) rb->MovePosition(p);
-    else transform().SetPosition(p);
-  };
   for (int64_t k = 0; k < passes; ++k) {
     const bool back = pingPong && (k % 2 == 1);
-    const glm::vec3 from = back ? end : start;
-    const glm::vec3 to = back ? start : end;
+    const Pose from = back ? end : start;
+    const Pose to = back ? start : end;
     if (duration > 0) {
       double elapsed = 0;
       while (elapsed < duration - kEndSlack) {
         co_await eng::Wait::PhysicsStep();
         elapsed += engine().time().fixedDeltaTime;
         const float t = std::clamp(static_cast<float>(elapsed / duration), 0.f, 1.f);
-        const float e = std::clamp(ApplyEase(easeType, t), 0.f, 1.f);
-        moveTo(from + (to - from) * e);
+        apply(mix(from, to, std::clamp(ApplyEase(easeType, t), 0.f, 1.f)));
       }
     } else {
       co_await eng::Wait::PhysicsStep();
     }
-    moveTo(to);
+    apply(to);
   }
   RoutineEnded();
 }
 
+eng::Routine PhysicsTransformAction::MoveRoutine(glm::vec3 end) {
+  return DrivePasses(transform().position(), end, [this](glm::vec3 p) {
+    if (eng::Rigidbody* rb = body_.get()) rb->MovePosition(p);
+    else transform().SetPosition(p);
+  }, [](glm::vec3 a, glm::vec3 b, float e) { return a + (b - a) * e; });
+}
+
 eng::Routine PhysicsTransformAction::RotateRoutine(glm::quat end) {
-  RoutineStarted();
-  const glm::quat start = transform().rotation();
-  const int64_t passes = Passes();
-  auto turnTo = [this](glm::quat q) {
+  return DrivePasses(transform().rotation(), end, [this](glm::quat q) {
     if (eng::Rigidbody* rb = body_.get()) rb->MoveRotation(q);
     else transform().SetRotation(q);
-  };
-  for (int64_t k = 0; k < passes; ++k) {
-    const bool back = pingPong && (k % 2 == 1);
-    const glm::quat from = back ? end : start;
-    const glm::quat to = back ? start : end;
-    if (duration > 0) {
-      double elapsed = 0;
-      while (elapsed < duration - kEndSlack) {
-        co_await eng::Wait::PhysicsStep();
-        elapsed += engine().time().fixedDeltaTime;
-        const float t = std::clamp(static_cast<float>(elapsed / duration), 0.f, 1.f);
-        const float e = std::clamp(ApplyEase(easeType, t), 0.f, 1.f);
-        turnTo(eng::Slerp(from, to, e));
-      }
-    } else {
-      co_await eng::Wait::PhysicsStep();
-    }
-    turnTo(to);
-  }
-  RoutineEnded();
+  }, [](glm::quat a, glm::quat b, float e) { return eng::Slerp(a, b, e); });
 }
 
 void PhysicsTransformAction::OnCollisionEnter(const eng::Collision& collision) {

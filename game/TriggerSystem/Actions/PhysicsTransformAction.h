@@ -90,6 +90,11 @@ class PhysicsTransformAction : public TriggerableBase {
   int64_t Passes() const;
   eng::Routine MoveRoutine(glm::vec3 end);
   eng::Routine RotateRoutine(glm::quat end);
+  // The passes from `start` to `end` (back again on the odd ones with ping-pong), one pose per
+  // physics step along the ease: `mix(from, to, eased)` makes the pose, `apply` puts it on the
+  // body. Plays the movement sound while any pass routine runs.
+  template <class Pose, class Apply, class Mix>
+  eng::Routine DrivePasses(Pose start, Pose end, Apply apply, Mix mix);
   // Bookkeeping shared by both routines: the first to start plays the sound, the last to end
   // stops it.
   void RoutineStarted();
