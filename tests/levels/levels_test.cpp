@@ -4,150 +4,78 @@
 // forward must fail; the first level of each chapter plays the chapter intro.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "levels/level_play.h"
 #include "support/fixture.h"
 #include "support/inspect.h"
 
 using testing_support::ComponentOf;
-using testing_support::FindComponent;
 using testing_support::FindObjectInDump;
-using testing_support::ReadJson;
-using testing_support::RunTraproad;
-using testing_support::TempDir;
 
 namespace {
 
-const std::string kPlay = "UIManager/PanelContainer/MainPanel/PlayButton";
-
-struct Chapter {
-  std::string name;
-  std::vector<std::string> levels;  // level template paths, in play order
-};
-
-// The chapters the game scene's game manager plays, read from the shipped assets.
-std::vector<Chapter> GameChapters() {
-  const std::string assets = testing_support::RepoAssets();
-  nlohmann::json scene = ReadJson(assets + "/scenes/game.json");
-  std::vector<Chapter> out;
-  for (auto& o : scene["objects"])
-    for (auto& c : o["components"])
-      if (c["type"] == "GameManager")
-        for (auto& path : c["chapters"]) {
-          nlohmann::json rec = ReadJson(assets + "/" + path.get<std::string>());
-          out.push_back({rec["chapterName"], rec["levelTemplates"].get<std::vector<std::string>>()});
-        }
-  return out;
-}
-
-struct LevelId {
-  int chapter = 0, level = 0;
-};
-
-std::vector<LevelId> AllLevels() {
-  std::vector<LevelId> out;
-  auto chapters = GameChapters();
-  for (int c = 0; c < static_cast<int>(chapters.size()); ++c)
-    for (int l = 0; l < static_cast<int>(chapters[c].levels.size()); ++l) out.push_back({c, l});
-  return out;
-}
+using namespace level_play;
 
 std::string LevelName(const testing::TestParamInfo<LevelId>& info) {
   return "Chapter" + std::to_string(info.param.chapter + 1) + "Level" + std::to_string(info.param.level + 1);
 }
 
-struct Outcome {
-  int status = -1;
-  std::string log;
-  nlohmann::json dump;
-  nlohmann::json prefs;
-  const nlohmann::json& gm() const { return (*FindComponent(dump, "GameManager"))["fields"]; }
-};
-
-// Runs the game headless from the main menu with the stored progress at `id`, feeding `script`.
-Outcome Play(LevelId id, const std::string& script, double seconds, unsigned seed) {
-  TempDir dir;
-  dir.Write("data/prefs.json", "{\"version\":1,\"ints\":{\"CurrentChapter\":" + std::to_string(id.chapter) +
-                                   ",\"CurrentLevel\":" + std::to_string(id.level) + "}}");
-  dir.Write("input.txt", script);
-  const std::string out = (dir.path() / "out.json").string();
-  auto r = RunTraproad("--headless --network Online --seed " + std::to_string(seed) + " --seconds " +
-                       std::to_string(seconds) + " --data-dir " + dir.str() + "/data --input " + dir.str() +
-                       "/input.txt --inspect " + out);
-  Outcome o;
-  o.status = r.status;
-  o.log = r.err;
-  if (r.status == 0) {
-    o.dump = ReadJson(out);
-    o.prefs = ReadJson(dir.str() + "/data/prefs.json");
-  }
-  return o;
-}
-
-std::string ReadScript(LevelId id) {
-  std::ifstream f(std::string(TRAPROAD_TEST_DIR) + "/levels/scripts/chapter" + std::to_string(id.chapter) +
-                  "_level" + std::to_string(id.level) + ".txt");
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// The script with every jump moved by `shift` seconds, and the time of its last line.
-std::string ShiftJumps(const std::string& script, double shift, double* lastTime) {
-  std::istringstream in(script);
-  std::ostringstream out;
-  std::string line;
-  *lastTime = 0;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    double t = 0;
-    std::string verb, arg;
-    if (!(words >> t >> verb)) {
-      out << line << "\n";
-      continue;
-    }
-    std::getline(words >> std::ws, arg);
-    if (verb == "key-press" && arg == "Space") t += shift;
-    *lastTime = std::max(*lastTime, t);
-    out << t << " " << verb << " " << arg << "\n";
-  }
-  return out.str();
-}
-
-bool Clean(const std::string& log) {
-  return log.find("[Warning]") == std::string::npos && log.find("[Error]") == std::string::npos;
-}
-
 class LevelTest : public testing::TestWithParam<LevelId> {};
 
-TEST_P(LevelTest, RecordedRunWinsWithItsJumpsEarlyOrLate) {
-  const LevelId id = GetParam();
-  const std::string script = ReadScript(id);
-  ASSERT_FALSE(script.empty()) << "no recorded script for this level";
+// The level after `id` in play order (after the last chapter the game starts over).
+LevelId NextLevel(LevelId id) {
   auto chapters = GameChapters();
   LevelId next{id.chapter, id.level + 1};
   if (next.level >= static_cast<int>(chapters[id.chapter].levels.size()))
     next = {id.chapter + 1 < static_cast<int>(chapters.size()) ? id.chapter + 1 : 0, 0};
+  return next;
+}
 
-  const double frame = 1.0 / 60;
-  struct Variant {
-    const char* name;
-    double shift;
-    unsigned seed;
-  };
-  for (Variant v : {Variant{"as recorded", 0, 1}, Variant{"jumps 3 frames early", -3 * frame, 2},
-                    Variant{"jumps 3 frames late", 3 * frame, 3}}) {
-    SCOPED_TRACE(v.name);
+// A level at one frame rate: phones run at any of 30, 60, 90 and 120 frames per second.
+struct LevelAtRate {
+  LevelId level;
+  int fps = 60;
+};
+const int kRates[] = {30, 60, 90, 120};
+
+void PrintTo(const LevelAtRate& p, std::ostream* os) {
+  *os << "chapter " << p.level.chapter << " level " << p.level.level << " at " << p.fps << " fps";
+}
+
+std::vector<LevelAtRate> AllLevelsAtAllRates() {
+  std::vector<LevelAtRate> out;
+  for (LevelId id : AllLevels())
+    for (int fps : kRates) out.push_back({id, fps});
+  return out;
+}
+
+class LevelRateTest : public testing::TestWithParam<LevelAtRate> {};
+
+// Every seed from 1 to 10 at this frame rate; the jumps as recorded, 50 ms early or 50 ms late,
+// turn by turn, so that over the four rates every seed meets every shift and every rate meets
+// every shift (seeds 1, 2 and 3 at 60 fps: as recorded, early, late).
+TEST_P(LevelRateTest, RecordedRunWinsForEverySeedWithItsJumpsEarlyOrLate) {
+  const LevelId id = GetParam().level;
+  const int fps = GetParam().fps;
+  const std::string script = ReadScript(id);
+  ASSERT_FALSE(script.empty()) << "no recorded script for this level";
+  const LevelId next = NextLevel(id);
+  const int rateIndex = static_cast<int>(std::find(std::begin(kRates), std::end(kRates), fps) - std::begin(kRates));
+  const double shifts[] = {0, -0.05, 0.05};
+  const char* shiftNames[] = {"as recorded", "jumps 50 ms early", "jumps 50 ms late"};
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    const int turn = (static_cast<int>(seed) - 1 + rateIndex + 2) % 3;
+    SCOPED_TRACE(std::string(shiftNames[turn]) + ", seed " + std::to_string(seed));
     double last = 0;
-    const std::string shifted = ShiftJumps(script, v.shift, &last);
+    const std::string shifted = ShiftJumps(script, shifts[turn], &last);
     // Long enough after the script's last input for the win walk, the advertisement and the
     // next level's assembly.
-    Outcome o = Play(id, shifted, last + 7, v.seed);
+    Outcome o = Play(id, {shifted, last + 7, seed, 1.0 / fps});
     ASSERT_EQ(o.status, 0) << o.log;
     EXPECT_EQ(o.gm()["totalFailCount"], 0);
     EXPECT_EQ(o.prefs["ints"]["CurrentChapter"], next.chapter);
@@ -158,9 +86,16 @@ TEST_P(LevelTest, RecordedRunWinsWithItsJumpsEarlyOrLate) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Game, LevelRateTest, testing::ValuesIn(AllLevelsAtAllRates()),
+                         [](const testing::TestParamInfo<LevelAtRate>& info) {
+                           return "Chapter" + std::to_string(info.param.level.chapter + 1) + "Level" +
+                                  std::to_string(info.param.level.level + 1) + "At" +
+                                  std::to_string(info.param.fps) + "fps";
+                         });
+
 TEST_P(LevelTest, HoldingOnlyForwardFails) {
   const LevelId id = GetParam();
-  Outcome o = Play(id, "3.0 click " + kPlay + "\n5.5 key-down Up\n", 30, 1);
+  Outcome o = Play(id, {"3.0 click " + kPlay + "\n5.5 key-down Up\n", 30, 1});
   ASSERT_EQ(o.status, 0) << o.log;
   EXPECT_GE(o.gm()["totalFailCount"], 1);
   EXPECT_EQ(o.gm()["currentChapterIndex"], id.chapter);
@@ -199,7 +134,7 @@ TEST(ChaptersTest, FirstLevelOfEveryChapterPlaysTheChapterIntro) {
   for (int c = 0; c < static_cast<int>(chapters.size()); ++c)
     for (int l : {0, 1}) {
       SCOPED_TRACE("chapter " + std::to_string(c) + " level " + std::to_string(l));
-      Outcome o = Play({c, l}, "3.0 click " + kPlay + "\n", 4.0, 1);
+      Outcome o = Play({c, l}, {"3.0 click " + kPlay + "\n", 4.0, 1});
       ASSERT_EQ(o.status, 0) << o.log;
       const nlohmann::json* intro = FindObjectInDump(o.dump, "ChapterIntro");
       ASSERT_TRUE(intro);

@@ -1,0 +1,105 @@
+#include "levels/level_play.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "support/fixture.h"
+#include "support/inspect.h"
+
+namespace level_play {
+
+using testing_support::ReadJson;
+
+const std::string kPlay = "UIManager/PanelContainer/MainPanel/PlayButton";
+
+std::vector<Chapter> GameChapters(const std::string& assetsGiven) {
+  const std::string assets = assetsGiven.empty() ? testing_support::RepoAssets() : assetsGiven;
+  nlohmann::json scene = ReadJson(assets + "/scenes/game.json");
+  std::vector<Chapter> out;
+  for (auto& o : scene["objects"])
+    for (auto& c : o["components"])
+      if (c["type"] == "GameManager")
+        for (auto& path : c["chapters"]) {
+          nlohmann::json rec = ReadJson(assets + "/" + path.get<std::string>());
+          out.push_back({rec["chapterName"], rec["levelTemplates"].get<std::vector<std::string>>()});
+        }
+  return out;
+}
+
+std::vector<LevelId> AllLevels() {
+  std::vector<LevelId> out;
+  auto chapters = GameChapters();
+  for (int c = 0; c < static_cast<int>(chapters.size()); ++c)
+    for (int l = 0; l < static_cast<int>(chapters[c].levels.size()); ++l) out.push_back({c, l});
+  return out;
+}
+
+void PrintTo(const LevelId& id, std::ostream* os) { *os << "chapter " << id.chapter << " level " << id.level; }
+
+const nlohmann::json& Outcome::gm() const {
+  return (*testing_support::FindComponent(dump, "GameManager"))["fields"];
+}
+
+static std::string Number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+Outcome Play(LevelId id, const Run& run) {
+  testing_support::TempDir dir;
+  dir.Write("data/prefs.json", "{\"version\":1,\"ints\":{\"CurrentChapter\":" + std::to_string(id.chapter) +
+                                   ",\"CurrentLevel\":" + std::to_string(id.level) + "}}");
+  dir.Write("input.txt", run.script);
+  const std::string out = (dir.path() / "out.json").string();
+  std::string args = "--headless --network Online --seed " + std::to_string(run.seed) + " --seconds " +
+                     Number(run.seconds) + " --dt " + Number(run.dt) + " --data-dir " + dir.str() +
+                     "/data --input " + dir.str() + "/input.txt --inspect " + out;
+  if (!run.assets.empty()) args += " --assets " + run.assets;
+  auto r = testing_support::RunTraproad(args);
+  Outcome o;
+  o.status = r.status;
+  o.log = r.err;
+  if (r.status == 0) {
+    o.dump = ReadJson(out);
+    o.prefs = ReadJson(dir.str() + "/data/prefs.json");
+  }
+  return o;
+}
+
+std::string ReadScript(LevelId id) {
+  std::ifstream f(std::string(TRAPROAD_TEST_DIR) + "/levels/scripts/chapter" + std::to_string(id.chapter) +
+                  "_level" + std::to_string(id.level) + ".txt");
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string ShiftJumps(const std::string& script, double shift, double* lastTime) {
+  std::istringstream in(script);
+  std::ostringstream out;
+  std::string line;
+  *lastTime = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    double t = 0;
+    std::string verb, arg;
+    if (!(words >> t >> verb)) {
+      out << line << "\n";
+      continue;
+    }
+    std::getline(words >> std::ws, arg);
+    if (verb == "key-press" && arg == "Space") t += shift;
+    *lastTime = std::max(*lastTime, t);
+    out << Number(t) << " " << verb << " " << arg << "\n";
+  }
+  return out.str();
+}
+
+bool Clean(const std::string& log) {
+  return log.find("[Warning]") == std::string::npos && log.find("[Error]") == std::string::npos;
+}
+
+}  // namespace level_play
