@@ -251,16 +251,21 @@ void MusicManager::PlayTrack(const MusicTrack& trackArg) {
     return;
   }
   const MusicTrack track = trackArg;  // the argument may be our own current track
-  if (isTransitioning && fadeRoutine) StopRoutine(fadeRoutine);
   currentTrack = track;
   eng::AudioSource* src = currentSource.get();
   if (crossfadeOnTransition && src && src->isPlaying()) {
+    // A cross-fade cut short stands where it is: the new one fades the current source out from
+    // its level and takes the next source over for the new track.
+    StopFade();
     fadeRoutine = StartRoutine(CrossfadeToTrack(track));
-  } else if (src) {
-    src->SetClip(track.clip);
-    src->SetVolume(1);
-    src->Play();
-    if (track.introLength > 0) src->SetTime(track.introLength);
+  } else {
+    SettleFade();
+    if (eng::AudioSource* cur = currentSource.get()) {
+      cur->SetClip(track.clip);
+      cur->SetVolume(1);
+      cur->Play();
+      if (track.introLength > 0) cur->SetTime(track.introLength);
+    }
   }
   if (enableDynamicMusic) {
     // No tempo, no beats: 60 / bpm is only taken for a positive, finite tempo.
@@ -278,11 +283,14 @@ eng::Routine MusicManager::CrossfadeToTrack(MusicTrack newTrack) {
     next->Play();
     if (newTrack.introLength > 0) next->SetTime(newTrack.introLength);
   }
+  // The outgoing track falls from the level it has now (below 1 after a fade or a cut cross-fade).
+  const eng::AudioSource* outgoing = currentSource.get();
+  const float from = outgoing ? outgoing->volume() : 1.f;
   float elapsed = 0;
   while (elapsed < defaultFadeDuration) {
     elapsed += engine().time().deltaTime;
     const float a = fadeCurve.Evaluate(elapsed / defaultFadeDuration);
-    if (eng::AudioSource* cur = currentSource.get()) cur->SetVolume(1 - a);
+    if (eng::AudioSource* cur = currentSource.get()) cur->SetVolume(from * (1 - a));
     if (eng::AudioSource* next = nextSource.get()) next->SetVolume(a);
     co_await eng::Wait::NextFrame();
   }
@@ -310,6 +318,18 @@ void MusicManager::StopFade() {
   fadeRoutine = {};
 }
 
+void MusicManager::SettleFade() {
+  StopFade();
+  if (!isTransitioning) return;
+  // The incoming track is the current one: it keeps its source and level, the outgoing one stops.
+  if (eng::AudioSource* out = currentSource.get()) {
+    out->Stop();
+    out->SetVolume(0);
+  }
+  std::swap(currentSource, nextSource);
+  isTransitioning = false;
+}
+
 void MusicManager::StopMusic() {
   StopFade();
   if (eng::AudioSource* s = musicSource1.get()) s->Stop();
@@ -322,14 +342,14 @@ void MusicManager::StopMusic() {
 }
 
 void MusicManager::FadeOutMusic(float duration) {
-  if (duration < 0) duration = defaultFadeDuration;
-  StopFade();
+  if (!(duration >= 0)) duration = defaultFadeDuration;  // negative or NaN
+  SettleFade();
   fadeRoutine = StartRoutine(FadeOutRoutine(duration));
 }
 
 void MusicManager::FadeInMusic(float duration) {
-  if (duration < 0) duration = defaultFadeDuration;
-  StopFade();
+  if (!(duration >= 0)) duration = defaultFadeDuration;  // negative or NaN
+  SettleFade();
   fadeRoutine = StartRoutine(FadeInRoutine(duration));
 }
 

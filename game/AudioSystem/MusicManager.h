@@ -8,7 +8,10 @@
 // Sources. musicSource1 and musicSource2 (made on children "MusicSource1" / "MusicSource2" when
 // missing) never loop by themselves. currentSource carries the current track; a cross-fade
 // starts the new track on nextSource at volume 0, runs over defaultFadeDuration seconds with
-// volumes 1 - fadeCurve(t) and fadeCurve(t), then stops the old source and swaps the two.
+// volumes v(1 - fadeCurve(t)) and fadeCurve(t), v the old source's level when it began (1 unless a
+// fade or a cut cross-fade had lowered it), then stops the old source and swaps the two. One fade
+// or cross-fade at a time is in charge of the levels: starting a track, stopping the music or a
+// new fade ends the one running, so no fade outlives the track it was started on.
 //
 // Playlists. PlayPlaylist stops all music, then plays the list's tracks in order (or in a new
 // shuffled order each pass, drawn from the engine's random generator), staying on each track
@@ -86,8 +89,9 @@ class MusicManager : public eng::Component {
   void PauseMusic();
   void ResumeMusic();
   void StopMusic();
-  // A negative duration means defaultFadeDuration. A new fade stops the running fade or
-  // cross-fade where it stands. Fading out keeps the current track.
+  // A negative or NaN duration means defaultFadeDuration. A new fade stops the running fade
+  // where it stands; a cross-fade cut short by it leaves only its incoming track, which the new
+  // fade takes from its level. Fading out keeps the current track.
   void FadeOutMusic(float duration = -1);
   void FadeInMusic(float duration = -1);
   void NextTrack();
@@ -124,7 +128,10 @@ class MusicManager : public eng::Component {
   // The track at a position of the playlist's order (through the shuffled order when it
   // shuffles), or null.
   const MusicTrack* TrackAt(int position) const;
+  // Ends the running fade or cross-fade where it stands.
   void StopFade();
+  // Ends it for good: a cross-fade cut short leaves its incoming track as the one voice heard.
+  void SettleFade();
   eng::Routine PlaylistRoutine();
   eng::Routine CrossfadeToTrack(MusicTrack newTrack);
   eng::Routine FadeOutRoutine(float duration);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <sstream>
 #include <utility>
 
 #include "engine/math/curve.h"
@@ -358,6 +361,103 @@ TEST_F(MusicManagerTest, FadingOutKeepsTheTrackAndFadingInPlaysItAgain) {
   EXPECT_FLOAT_EQ(mm->CurrentSource()->volume(), 1);
   EXPECT_FLOAT_EQ(mm->NextSource()->volume(), 1);
 }
+
+// Fades and track changes in every order: one voice is in charge of the music at a time, so
+// when the script ends exactly the expected track is heard, at full level or not at all.
+struct FadeCase {
+  const char* name;
+  bool crossfade;       // crossfadeOnTransition
+  const char* script;   // steps: "A" / "B" / "C" plays a track; "out" / "in" fades over the
+                        // default 2 s, "out3" / "in3" over 3 s; "stop" stops the music; a
+                        // number runs that many seconds
+  const char* heard;    // the one track heard at the end, or "" for silence
+  const char* current;  // CurrentTrack at the end, or "" for none
+};
+
+void PrintTo(const FadeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MusicFadeTableTest : public music_test::MusicTest, public testing::WithParamInterface<FadeCase> {};
+
+TEST_P(MusicFadeTableTest, OneVoiceIsInChargeOfTheVolume) {
+  const FadeCase& c = GetParam();
+  for (const char* n : {"A", "B", "C"})
+    WriteAsset(std::string("m/long") + n + ".wav", sound_test::ToneWav(40, 1000));
+  auto* mm = Load(
+      std::string("\"crossfadeOnTransition\": ") + (c.crossfade ? "true" : "false") + ", \"playlists\": [" +
+      List("L", {Track("A", "m/longA.wav"), Track("B", "m/longB.wav"), Track("C", "m/longC.wav")}) + "]");
+  ASSERT_TRUE(mm);
+  AudioSource* sources[2] = {mm->CurrentSource(), mm->NextSource()};
+  auto voices = [&] {
+    int n = 0;
+    for (AudioSource* s : sources) n += s->isPlaying() ? 1 : 0;
+    return n;
+  };
+  // Outside a cross-fade only the current source may sound.
+  auto check = [&](const std::string& at) {
+    if (mm->IsTransitioning()) return;
+    EXPECT_LE(voices(), mm->IsPlaying() ? 1 : 0) << c.name << " at " << at;
+  };
+  std::istringstream steps(c.script);
+  for (std::string step; steps >> step;) {
+    if (step.starts_with("out")) {
+      mm->FadeOutMusic(step == "out" ? -1 : std::stof(step.substr(3)));
+    } else if (step.starts_with("in")) {
+      mm->FadeInMusic(step == "in" ? -1 : std::stof(step.substr(2)));
+    } else if (step == "stop") {
+      mm->StopMusic();
+    } else if (std::isdigit(static_cast<unsigned char>(step[0]))) {
+      for (int f = std::lround(std::stof(step) * 60); f > 0; --f) {
+        Frames(1, 1.f / 60);
+        check(step);
+      }
+    } else {
+      mm->PlayTrack(step);
+    }
+    check(step);
+  }
+  Run(3);  // every fade has ended
+  EXPECT_FALSE(mm->IsTransitioning()) << c.name;
+  EXPECT_EQ(mm->CurrentTrack() ? mm->CurrentTrack()->trackName : "", c.current) << c.name;
+  const std::string heard = c.heard;
+  if (heard.empty()) {
+    EXPECT_EQ(voices(), 0) << c.name;
+    EXPECT_FALSE(mm->IsPlaying()) << c.name;
+  } else {
+    EXPECT_EQ(voices(), 1) << c.name;
+    EXPECT_TRUE(mm->IsPlaying()) << c.name;
+    EXPECT_EQ(mm->CurrentSource()->clip()->name(), "m/long" + heard + ".wav") << c.name;
+    EXPECT_FLOAT_EQ(mm->CurrentSource()->volume(), 1) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FadesAndTrackChanges, MusicFadeTableTest,
+    testing::Values(
+        FadeCase{"fade out during a cross-fade", true, "A 0.5 B 1 out", "", "B"},
+        FadeCase{"fade in during a cross-fade", true, "A 0.5 B 1 in", "B", "B"},
+        FadeCase{"fade out during a cross-fade, then a track", true, "A 0.5 B 1 out 0.5 C", "C", "C"},
+        FadeCase{"fade in during a cross-fade, then a track", true, "A 0.5 B 1 in 0.5 C", "C", "C"},
+        FadeCase{"cross-fade during a fade out", true, "A 0.5 out3 0.5 B", "B", "B"},
+        FadeCase{"cross-fade during a fade out, next track", true, "A 0.5 out3 0.5 B 2.2 C", "C", "C"},
+        FadeCase{"cross-fade during a fade out, stop, track", true, "A 0.5 out3 0.5 B 0.5 stop C", "C", "C"},
+        FadeCase{"cross-fade during a fade out, stop", true, "A 0.5 out3 0.5 B 0.5 stop", "", ""},
+        FadeCase{"cross-fade during a fade in", true, "A out 2.5 in3 0.5 B", "B", "B"},
+        FadeCase{"cross-fade after a fade out ended", true, "A out 2.5 B", "B", "B"},
+        FadeCase{"track during a fade out", false, "A 0.5 out 0.5 B", "B", "B"},
+        FadeCase{"track after a fade out ended", false, "A 0.5 out 2.5 B", "B", "B"},
+        FadeCase{"track during a fade in", false, "A out 2.5 in 0.5 B", "B", "B"},
+        FadeCase{"track during a fade out, stop, track", false, "A 0.5 out3 0.5 B 0.5 stop C", "C", "C"},
+        FadeCase{"fade out after a track", false, "A 0.5 B out", "", "B"},
+        FadeCase{"fade in during a fade out after a track", false, "A 0.5 out 0.5 B 0.2 out 0.5 in", "B",
+                 "B"}),
+    [](const testing::TestParamInfo<FadeCase>& info) {
+      std::string n;
+      for (const char* p = info.param.name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) n += *p;
+      return n + (info.param.crossfade ? "" : "NoCrossfade");
+    });
 
 TEST_F(MusicManagerTest, OneInstanceMadeWhenMissingAndASecondCopyRemovesItself) {
   MusicManager* made = MusicManager::Instance();
