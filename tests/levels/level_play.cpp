@@ -69,9 +69,9 @@ Outcome Play(LevelId id, const Run& run) {
   return o;
 }
 
-std::string ReadScript(LevelId id) {
+std::string ReadScript(LevelId id, const std::string& suffix) {
   std::ifstream f(std::string(TRAPROAD_TEST_DIR) + "/levels/scripts/chapter" + std::to_string(id.chapter) +
-                  "_level" + std::to_string(id.level) + ".txt");
+                  "_level" + std::to_string(id.level) + suffix + ".txt");
   std::stringstream s;
   s << f.rdbuf();
   return s.str();

@@ -45,8 +45,9 @@ struct Outcome {
 // Runs the game headless from the main menu with the stored progress at `id`.
 Outcome Play(LevelId id, const Run& run);
 
-// The recorded script of a level (tests/levels/scripts/chapterC_levelL.txt); empty when missing.
-std::string ReadScript(LevelId id);
+// The recorded script of a level (tests/levels/scripts/chapterC_levelL.txt), or with a suffix
+// another script of it (chapterC_levelL_gaps.txt); empty when missing.
+std::string ReadScript(LevelId id, const std::string& suffix = "");
 
 // The script with every jump moved by `shift` seconds, and the time of its last line.
 std::string ShiftJumps(const std::string& script, double shift, double* lastTime);

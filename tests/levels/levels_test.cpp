@@ -106,6 +106,27 @@ TEST_P(LevelTest, HoldingOnlyForwardFails) {
   EXPECT_TRUE(Clean(o.log)) << o.log;
 }
 
+// A runner who holds forward and jumps the gaps of the road and nothing else
+// (chapterC_levelL_gaps.txt) is stopped by a trap: the run fails on the road, not in a fall.
+TEST_P(LevelTest, HoldingForwardAndJumpingOnlyTheGapsFailsOnATrap) {
+  const LevelId id = GetParam();
+  const std::string script = ReadScript(id, "_gaps");
+  ASSERT_FALSE(script.empty()) << "no gaps-only script for this level";
+  ASSERT_EQ(script.find("Left"), std::string::npos);
+  ASSERT_EQ(script.find("Right"), std::string::npos);
+  ASSERT_EQ(script.find("key-up Up"), std::string::npos);
+  Outcome o = Play(id, {script, 25, 1});
+  ASSERT_EQ(o.status, 0) << o.log;
+  EXPECT_EQ(o.gm()["CurrentState"], "GameOver");
+  EXPECT_EQ(o.gm()["totalFailCount"], 1);
+  EXPECT_EQ(o.gm()["currentChapterIndex"], id.chapter);
+  EXPECT_EQ(o.gm()["currentLevelIndex"], id.level);
+  const nlohmann::json* player = FindObjectInDump(o.dump, "Player");
+  ASSERT_TRUE(player);
+  EXPECT_GT((*player)["position"][1].get<double>(), -1) << "fell instead of meeting a trap";
+  EXPECT_TRUE(Clean(o.log)) << o.log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Game, LevelTest, testing::ValuesIn(AllLevels()), LevelName);
 
 TEST(ChaptersTest, ThreeChaptersOfFourDistinctLevelsListedInOrder) {
