@@ -1,9 +1,6 @@
 #include "engine/data/store.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,12 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/data/files.h"
 #include "engine/data/json.h"
 
 namespace eng {
@@ -58,99 +53,6 @@ std::string FloatText(float f) {
   // Keep it a floating-point number for readers that distinguish ("-0" would read as integer 0).
   if (text.find_first_of(".eE") == std::string::npos) text += ".0";
   return text;
-}
-
-std::string LocalTimeText(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  if (localtime_r(&now, &tm) == nullptr && gmtime_r(&now, &tm) == nullptr) return "unknown";
-  char buf[64];
-  const size_t n = std::strftime(buf, sizeof buf, format, &tm);
-  return std::string(buf, n);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool FsyncDirectory(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int rc = ::fsync(fd);
-  // Some file systems cannot sync directories; the rename is still as durable as they allow.
-  if (rc != 0 && (errno == EINVAL || errno == ENOTSUP)) rc = 0;
-  ::close(fd);
-  return rc == 0;
-}
-
-// Renames `from` to `to` only if `to` does not exist. Sets errno to EEXIST when it does.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-#if defined(__linux__) && defined(SYS_renameat2)
-  constexpr unsigned kRenameNoReplace = 1;  // RENAME_NOREPLACE
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameNoReplace) == 0) {
-    return true;
-  }
-  if (errno != ENOSYS && errno != EINVAL) return false;
-#endif
-  // Fallback: a hard link fails if the target exists; then drop the old name.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return true;
-  }
-  if (errno == EEXIST) return false;
-  // No hard links here (or `from` is a directory): check, then rename. Racy, but only against
-  // another process creating the same .bad- name in the same second.
-  struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-// Reads a whole file. Returns false with errno-based `reason` on failure; `missing` tells ENOENT.
-bool ReadFile(const std::string& path, std::string* text, std::string* reason, bool* missing) {
-  *missing = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *missing = errno == ENOENT || errno == ENOTDIR;
-    *reason = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    *reason = std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    *reason = S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
-    ::close(fd);
-    return false;
-  }
-  char buffer[16384];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *reason = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text->append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
 }
 
 }  // namespace
@@ -295,7 +197,7 @@ void KeyValueStore::Load() {
   std::string text, reason;
   bool missing = false;
   ParseResult parsed;
-  if (ReadFile(path_, &text, &reason, &missing)) {
+  if (ReadWholeFile(path_, &text, &reason, &missing)) {
     parsed = ParseText(text, path_);
   } else if (missing) {
     return;
@@ -320,21 +222,7 @@ void KeyValueStore::Load() {
 }
 
 bool KeyValueStore::MoveAside(std::string* newPath, std::string* error) {
-  const std::string base = path_ + ".bad-" + LocalTimeText("%Y%m%d-%H%M%S");
-  for (int n = 1; n <= 1000; ++n) {
-    const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-    if (RenameNoReplace(path_, candidate)) {
-      FsyncDirectory(dataDir_.empty() ? "." : dataDir_);
-      *newPath = candidate;
-      return true;
-    }
-    if (errno != EEXIST) {
-      *error = std::string(std::strerror(errno)) + " renaming to " + candidate;
-      return false;
-    }
-  }
-  *error = "every name " + base + "-N is taken";
-  return false;
+  return MoveAsideBadFile(path_, newPath, error);
 }
 
 bool KeyValueStore::Save() {
@@ -351,35 +239,9 @@ bool KeyValueStore::Save() {
     badFilePending_ = false;
     Log::Info("Preferences: moved the unreadable file to " + newPath);
   }
-  const std::string dir = dataDir_.empty() ? "." : dataDir_;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    Log::Error("Preferences not saved: cannot create directory " + dir + " for " + path_ + " (" +
-               ec.message() + ")");
-    return false;
-  }
-  const std::string tmp = path_ + ".tmp";
-  const std::string text = ToText(values_);
-  auto fail = [&](const std::string& what) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    Log::Error("Preferences not saved to " + path_ + ": " + what + " (" + reason + ")");
-    return false;
-  };
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot create " + tmp);
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return fail("cannot write " + tmp);
-  }
-  if (::close(fd) != 0) return fail("cannot write " + tmp);
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("cannot rename " + tmp + " to " + path_);
-  if (!FsyncDirectory(dir)) {
-    Log::Error("Preferences saved to " + path_ + " but syncing " + dir + " failed (" + std::strerror(errno) +
-               "); the change may not survive a power loss");
+  std::string error;
+  if (!WriteFileAtomic(path_, ToText(values_), &error)) {
+    Log::Error("Preferences not saved to " + path_ + ": " + error);
     return false;
   }
   return true;
@@ -441,6 +303,13 @@ void KeyValueStore::SetString(const std::string& key, std::string value) {
 
 bool KeyValueStore::HasKey(const std::string& key) const {
   return values_.find(key) != values_.end();
+}
+
+bool KeyValueStore::CopyKey(const std::string& from, const std::string& to) {
+  auto it = values_.find(from);
+  if (it == values_.end() || !CheckKey(to)) return false;
+  values_.insert_or_assign(to, Value(it->second));
+  return true;
 }
 
 void KeyValueStore::DeleteKey(const std::string& key) {

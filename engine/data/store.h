@@ -34,10 +34,10 @@
 //     strings): that entry is skipped with one error naming the file, line:column and key; the
 //     other entries load, the file is left in place, and the next Save() writes it without them.
 //
-// Writing: nothing reaches disk until Save(). Save() creates dataDir (and its parents) if missing,
-// writes prefs.json.tmp, fsyncs it, renames it over prefs.json and fsyncs the directory, so after a
-// crash or power loss prefs.json holds either the previous or the new contents in full. The
-// destructor does not save.
+// Writing: nothing reaches disk until Save(). Save() replaces prefs.json through WriteFileAtomic
+// (engine/data/files.h: creates dataDir if missing, writes prefs.json.tmp, fsyncs it, renames it
+// over prefs.json and fsyncs the directory), so after a crash or power loss prefs.json holds either
+// the previous or the new contents in full. The destructor does not save.
 //
 // Values that cannot be stored faithfully are refused: SetFloat with NaN or an infinity, and any
 // Set call whose key or string value is not valid UTF-8, logs a warning and keeps the old value.
@@ -70,6 +70,8 @@ class KeyValueStore {
   void SetString(const std::string& key, std::string value);
 
   bool HasKey(const std::string& key) const;
+  // Puts a copy of the value of `from`, whatever its type, under `to`; false when `from` is absent.
+  bool CopyKey(const std::string& from, const std::string& to);
   void DeleteKey(const std::string& key);
   void DeleteAll();
 

@@ -119,8 +119,11 @@ void AudioSettingsUI::InitializeUI() {
       {testSFXButton.get(), &AudioSettingsUI::TestSFXSound},
       {testUIButton.get(), &AudioSettingsUI::TestUISound},
       {testAmbientButton.get(), &AudioSettingsUI::TestAmbientSound}};
-  for (auto [b, h] : tests)
-    if (b) bindings_.push_back({eng::Ref<eng::Component>(b), b->onClick.AddListener([this, h] { (this->*h)(); }, this), 2});
+  for (const auto& [b, test] : tests)
+    if (b) {
+      TestHandler h = test;  // a plain copy: clang 14 cannot capture a structured binding
+      bindings_.push_back({eng::Ref<eng::Component>(b), b->onClick.AddListener([this, h] { (this->*h)(); }, this), 2});
+    }
 }
 
 void AudioSettingsUI::LoadSettings() {

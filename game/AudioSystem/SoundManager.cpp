@@ -339,11 +339,17 @@ void SoundManager::SaveVolumeSettings() {
 
 void SoundManager::LoadVolumeSettings() {
   eng::KeyValueStore& store = engine().store();
-  masterVolume = store.GetFloat("MasterVolume", 1);
-  musicVolume = store.GetFloat("MusicVolume", 1);
-  sfxVolume = store.GetFloat("SFXVolume", 1);
-  uiVolume = store.GetFloat("UIVolume", 1);
-  ambientVolume = store.GetFloat("AmbientVolume", 1);
+  const std::pair<const char*, float*> stored[] = {{"MasterVolume", &masterVolume},
+                                                   {"MusicVolume", &musicVolume},
+                                                   {"SFXVolume", &sfxVolume},
+                                                   {"UIVolume", &uiVolume},
+                                                   {"AmbientVolume", &ambientVolume}};
+  for (const auto& [key, field] : stored) {
+    *field = store.GetFloat(key, 1);
+    // The setters below hold it to 0..1; a stored value outside that range is worth a word.
+    if (const float held = Volume01(*field); held != *field)
+      eng::Log::Warning(eng::Format("SoundManager: stored \"{0}\" {1} is outside 0..1; using {2}", key, *field, held));
+  }
   SetMasterVolume(masterVolume);
   SetMusicVolume(musicVolume);
   SetSFXVolume(sfxVolume);

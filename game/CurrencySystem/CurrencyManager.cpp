@@ -83,15 +83,28 @@ void CurrencyManager::InitializeWallet() {
 
 void CurrencyManager::LoadWallet() {
   eng::KeyValueStore& store = engine().store();
-  const std::string text = store.GetString(saveKey);
   std::string error;
-  if (playerWallet.FromJson(text, availableCurrencies, &error)) return;
-  // Keep what could not be read: the next store would otherwise overwrite it.
+  auto it = store.values().find(saveKey);
+  if (it == store.values().end()) {
+    playerWallet.InitializeWithDefaults(availableCurrencies);
+    return;
+  }
+  if (const std::string* text = std::get_if<std::string>(&it->second)) {
+    if (playerWallet.FromJson(*text, availableCurrencies, &error)) {
+      for (const std::string& change : playerWallet.ClampLoadedAmounts())
+        eng::Log::Warning(eng::Format("CurrencyManager: the stored wallet \"{0}\" in {1}: stored {2}", saveKey,
+                                      store.path(), change));
+      return;
+    }
+  } else {
+    error = std::holds_alternative<int>(it->second) ? "it holds an integer, not text" : "it holds a number, not text";
+  }
+  // Keep what could not be read, as it was stored: the next store would otherwise overwrite it.
   const std::string keep = saveKey + ".unreadable";
   eng::Log::Error(eng::Format("CurrencyManager: the stored wallet \"{0}\" in {1} cannot be read ({2}); "
-                              "starting from the starting amounts, the text is kept under \"{3}\"",
+                              "starting from the starting amounts, the stored value is kept under \"{3}\"",
                               saveKey, store.path(), error, keep));
-  store.SetString(keep, text);
+  store.CopyKey(saveKey, keep);
   playerWallet.InitializeWithDefaults(availableCurrencies);
 }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/format.h"
+
 namespace CurrencySystem {
 
 namespace {
@@ -129,6 +131,20 @@ void CurrencyWallet::Initialize() {
   }
 }
 
+std::vector<std::string> CurrencyWallet::ClampLoadedAmounts() {
+  std::vector<std::string> changes;
+  for (CurrencyData& row : currencyDataList) {
+    if (!row.currency) continue;
+    const int held = ClampToCap(row.amount, row.currency->MaxAmount());
+    if (held == row.amount) continue;
+    changes.push_back(eng::Format("{0} amount {1} is outside 0..{2}; using {3}", row.currency->CurrencyCode(),
+                                  row.amount, row.currency->MaxAmount(), held));
+    row.amount = held;
+  }
+  if (!changes.empty()) Initialize();
+  return changes;
+}
+
 void CurrencyWallet::Clear() {
   currencies.clear();
   currencyDataList.clear();
@@ -158,7 +174,10 @@ bool CurrencyWallet::FromJson(const std::string& json, const std::vector<Currenc
   if (top.is_discarded()) return fail("not JSON");
   if (!top.is_object()) return fail("expected a JSON object");
   std::vector<CurrencyData> rows;
-  if (auto list = top.find("currencyDataList"); list != top.end()) {
+  // "{}" is an empty wallet; an object of other members without the list is some other text.
+  if (auto list = top.find("currencyDataList"); list == top.end()) {
+    if (!top.empty()) return fail("not a stored wallet: no \"currencyDataList\" among its members");
+  } else {
     if (!list->is_array()) return fail("\"currencyDataList\" is not a list");
     for (size_t i = 0; i < list->size(); ++i) {
       const nlohmann::json& row = (*list)[i];

@@ -7,7 +7,7 @@
 //     ignore it; spending a positive amount of it fails with OnInsufficientFunds.
 //   - Balances written by a set, an add or a spend lie in 0..maxAmount of their currency; sums
 //     never wrap. Starting amounts and loaded amounts are taken as they are until the next
-//     change of that currency.
+//     change of that currency (the manager holds loaded ones to the caps: ClampLoadedAmounts).
 //   - For every currency with a balance, the first row of that currency holds the same amount.
 //     Rows whose currency is missing, and second rows of a currency configured twice, carry no
 //     balance; they stay in the list and are stored again.
@@ -87,9 +87,15 @@ class CurrencyWallet {
   std::string ToJson() const;
   // Replaces the rows by those of `json` (codes resolved against `known`: the first present
   // currency with an equal code; others stay missing), then Initialize(). A text that is not a
-  // stored wallet leaves the wallet untouched and returns false with `error` set.
+  // stored wallet (not JSON, not an object, an object of other members without
+  // "currencyDataList", a member of the wrong type) leaves the wallet untouched and returns false
+  // with `error` set; "{}" is an empty wallet.
   bool FromJson(const std::string& json, const std::vector<CurrencyPtr>& known = {},
                 std::string* error = nullptr);
+  // Holds the amount of every row whose currency is present to 0..maxAmount, then Initialize()
+  // when one changed. Returns one line per change: "GEM amount 2147483647 is outside 0..99999;
+  // using 99999". Raises nothing.
+  std::vector<std::string> ClampLoadedAmounts();
 
   eng::Event<const CurrencyPtr&, int> OnCurrencyChanged;
   eng::Event<const CurrencyPtr&, int> OnCurrencyAdded;

@@ -84,9 +84,16 @@ void GameManager::LoadProgress() {
   currentChapterIndex = store.GetInt(SAVE_KEY_CHAPTER, 0);
   currentLevelIndex = store.GetInt(SAVE_KEY_LEVEL, 0);
   if (chapters.empty()) return;
-  currentChapterIndex = std::clamp(currentChapterIndex, 0, static_cast<int>(chapters.size()) - 1);
-  currentLevelIndex =
-      std::clamp(currentLevelIndex, 0, std::max(0, LevelCountOf(Chapter(currentChapterIndex)) - 1));
+  // Stored indices outside the chapters and levels there are now are held to the nearest one.
+  auto hold = [&](int& index, int last, const char* key) {
+    const int held = std::clamp(index, 0, last);
+    if (held != index)
+      eng::Log::Warning(eng::Format("GameManager: stored \"{0}\" {1} is outside 0..{2}; using {3}", key, index, last,
+                                    held));
+    index = held;
+  };
+  hold(currentChapterIndex, static_cast<int>(chapters.size()) - 1, SAVE_KEY_CHAPTER);
+  hold(currentLevelIndex, std::max(0, LevelCountOf(Chapter(currentChapterIndex)) - 1), SAVE_KEY_LEVEL);
 }
 
 void GameManager::SaveProgress() {

@@ -5,6 +5,7 @@
 #include "GameManager/GameManager.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/engine.h"
+#include "engine/data/format.h"
 #include "engine/data/store.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -68,14 +69,27 @@ struct ClampCase {
   int wantChapter, wantLevel;
 };
 
-TEST_F(GameManagerTest, StoredIndicesAreClampedToTheChapters) {
-  const ClampCase cases[] = {{7, 0, 2, 0}, {0, -4, 0, 0}, {0, 9, 0, 1}, {-3, 5, 0, 1}, {1, 3, 1, 0}};
+TEST_F(GameManagerTest, StoredIndicesAreClampedToTheChaptersWithAWarningEach) {
+  const ClampCase cases[] = {{7, 0, 2, 0},  {0, -4, 0, 0}, {0, 9, 0, 1},          {-3, 5, 0, 1},
+                             {1, 3, 1, 0},  {0, -5, 0, 0}, {2147483647, 0, 2, 0}, {1, 0, 1, 0}};
   for (const ClampCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.chapter << "/" << c.level);
+    log->Clear();
     GameManager* gm = Start(R"(["c0.json", "c1.json", "c2.json"])",
                             {{"CurrentChapter", c.chapter}, {"CurrentLevel", c.level}});
     EXPECT_EQ(gm->GetCurrentChapter(), c.wantChapter);
     EXPECT_EQ(gm->GetCurrentLevelInChapter(), c.wantLevel);
+    // One warning per stored value that was held, naming the key and the value.
+    int warned = 0;
+    for (const auto& l : log->lines()) warned += l.text.rfind("GameManager: stored ", 0) == 0;
+    EXPECT_EQ(warned, (c.chapter != c.wantChapter) + (c.level != c.wantLevel));
+    if (c.chapter != c.wantChapter) {
+      EXPECT_TRUE(log->Contains(eng::Format("stored \"CurrentChapter\" {0} is outside 0..2; using {1}", c.chapter,
+                                            c.wantChapter)));
+    }
+    if (c.level != c.wantLevel) {
+      EXPECT_TRUE(log->Contains(eng::Format("stored \"CurrentLevel\" {0} is outside", c.level)));
+    }
   }
 }
 

@@ -187,6 +187,27 @@ bool LevelManager::RestoreProgress(int level, int xp, int total) {
   return true;
 }
 
+std::string LevelManager::ProgressProblem(int level, int xp, int total, std::string* member) const {
+  auto problem = [&](const char* name, std::string text) {
+    if (member) *member = name;
+    return text;
+  };
+  const int maxLevel = Config().maxLevel;
+  if (level < 1 || level > maxLevel)
+    return problem("currentLevel", eng::Format("currentLevel {0} is outside 1..{1}", level, maxLevel));
+  const int required = GetRequiredXPForLevel(level);
+  // Below the requirement, or up to it at the last level; a requirement of 0 or less holds no XP.
+  const int most = required <= 0 ? 0 : level == maxLevel ? required : required - 1;
+  if (xp < 0 || xp > most)
+    return problem("currentXP", eng::Format("currentXP {0} is outside 0..{1} (level {2} requires {3})", xp, most,
+                                            level, required));
+  const int below = CalculateTotalXPForLevel(level);
+  if (total < below)
+    return problem("totalXP", eng::Format("totalXP {0} is below {1}, the XP of the levels below level {2}", total,
+                                          below, level));
+  return {};
+}
+
 void LevelManager::ResetProgress() {
   totalXP = 0;
   currentLevel = 1;

@@ -63,6 +63,11 @@ class LevelManager : public eng::Component {
   // Puts back a saved level, XP and total (a level outside 1..maxLevel is refused: false). Like
   // SetLevel, it neither levels up nor rewards.
   bool RestoreProgress(int level, int xp, int total);
+  // Whether a saved level, XP and total form a state this manager can hold: a level in
+  // 1..maxLevel, XP from 0 up to below the level's requirement (up to it at maxLevel) and a total
+  // at least the sum of the requirements of the levels below. Empty when they do; else the first
+  // member that does not, as "<member> <value> is ...", and `member` names it.
+  std::string ProgressProblem(int level, int xp, int total, std::string* member = nullptr) const;
   // Back to level 1 with no XP.
   void ResetProgress();
 

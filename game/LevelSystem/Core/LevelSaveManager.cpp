@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <map>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "LevelSystem/Core/LevelManager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/data/files.h"
 #include "engine/data/format.h"
 #include "engine/data/json.h"
 #include "engine/data/store.h"
@@ -189,7 +189,8 @@ std::string LevelSaveManager::ToJson(const LevelSaveData& d) {
 }
 
 std::optional<LevelSaveData> LevelSaveManager::FromJson(const std::string& text, const std::string& source,
-                                                        std::string* error) {
+                                                        std::string* error,
+                                                        std::map<std::string, std::string>* where) {
   std::string parseError;
   std::optional<eng::JsonDoc> doc = eng::ParseJson(text, source, &parseError);
   if (!doc) {
@@ -203,6 +204,8 @@ std::optional<LevelSaveData> LevelSaveManager::FromJson(const std::string& text,
   }
   LevelSaveData d;
   std::string problem;
+  if (where)
+    for (const auto& [key, value] : root.items()) where->emplace(key, doc->Where("/" + eng::JsonPointerEscape(key)));
   auto readInt = [&](const char* key, int& out) {
     auto it = root.find(key);
     if (it == root.end() || !problem.empty()) return;
@@ -279,45 +282,92 @@ bool LevelSaveManager::SaveToKeyValueStore(const std::string& text) {
 
 std::string LevelSaveManager::LoadFromKeyValueStore() const { return engine().store().GetString(SAVE_KEY, ""); }
 
+std::string LevelSaveManager::KeySource() const { return engine().store().path() + " (" + SAVE_KEY + ")"; }
+
 bool LevelSaveManager::SaveToFile(const std::string& text) {
-  namespace fs = std::filesystem;
-  const fs::path path = SaveFilePath();
-  const fs::path tmp = path.string() + ".tmp";
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.flush();
-    if (!out) {
-      eng::Log::Error("Failed to save to file: cannot write " + tmp.string());
-      out.close();
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    eng::Log::Error("Failed to save to file: " + path.string() + ": " + ec.message());
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  const std::string path = SaveFilePath();
+  std::string error;
+  if (eng::WriteFileAtomic(path, text, &error)) return true;
+  eng::Log::Error("Failed to save to file: " + path + ": " + error);
+  return false;
 }
 
-std::optional<std::string> LevelSaveManager::LoadFromFile() const {
-  namespace fs = std::filesystem;
-  const fs::path path = SaveFilePath();
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    eng::Log::Error("Failed to load from file: cannot read " + path.string());
-    return std::nullopt;
+std::optional<std::string> LevelSaveManager::LoadFromFile(bool* failed) {
+  const std::string path = SaveFilePath();
+  std::string text, reason;
+  bool missing = false;
+  if (eng::ReadWholeFile(path, &text, &reason, &missing)) return text;
+  if (!missing) {
+    if (failed) *failed = true;
+    SetAside(true, "Failed to load from file: " + path + ": " + reason);
   }
-  return text.str();
+  return std::nullopt;
+}
+
+void LevelSaveManager::SetAside(bool file, const std::string& message) {
+  if (!file) {
+    eng::KeyValueStore& store = engine().store();
+    const std::string keep = std::string(SAVE_KEY) + ".unreadable";
+    store.CopyKey(SAVE_KEY, keep);
+    store.DeleteKey(SAVE_KEY);
+    store.Save();
+    eng::Log::Error(message + "; the stored text is kept under \"" + keep + "\" and progress is left as it is");
+    return;
+  }
+  const std::string path = SaveFilePath();
+  std::string moved, error;
+  if (eng::MoveAsideBadFile(path, &moved, &error)) {
+    fileBlocked = false;
+    eng::Log::Error(message + "; moved the file to " + moved + " and progress is left as it is");
+  } else {
+    fileBlocked = true;
+    eng::Log::Error(message + "; could not move the file aside (" + error + "), so it will not be overwritten");
+  }
+}
+
+std::optional<LevelSaveData> LevelSaveManager::Decode(std::string text, const std::string& source,
+                                                      const LevelManager* manager, std::string* error) const {
+  if (Scrambling()) text = SimpleDecrypt(text, encryptionKey);
+  std::map<std::string, std::string> where;
+  std::optional<LevelSaveData> record = FromJson(text, source, error, &where);
+  if (!record || !manager) return record;
+  std::string member;
+  const std::string problem =
+      manager->ProgressProblem(record->currentLevel, record->currentXP, record->totalXP, &member);
+  if (problem.empty()) return record;
+  if (error) *error = (where.count(member) ? where[member] : source + " (" + member + " missing)") + ": " + problem;
+  return std::nullopt;
+}
+
+bool LevelSaveManager::KeepBadRecords(const LevelManager* manager, bool key, bool file) {
+  if (key) {
+    const eng::KeyValueStore& store = engine().store();
+    auto it = store.values().find(SAVE_KEY);
+    if (it != store.values().end()) {
+      std::string error;
+      if (!std::holds_alternative<std::string>(it->second))
+        SetAside(false, "Failed to load save data: " + KeySource() + ": the record is not text");
+      else if (const std::string& text = std::get<std::string>(it->second); !text.empty() &&
+                                                                            !Decode(text, KeySource(), manager, &error))
+        SetAside(false, "Failed to load save data: " + error);
+    }
+  }
+  if (!file) return true;
+  if (fileBlocked) {
+    // The bad file could not be moved aside before: try again, and write nothing over it.
+    std::string moved, error;
+    if (!eng::MoveAsideBadFile(SaveFilePath(), &moved, &error)) return false;
+    fileBlocked = false;
+    eng::Log::Info("LevelSaveManager: moved the unreadable save file to " + moved);
+    return true;
+  }
+  bool failed = false;
+  std::optional<std::string> text = LoadFromFile(&failed);
+  if (failed) return !fileBlocked;
+  std::string error;
+  if (text && !text->empty() && !Decode(*text, SaveFilePath(), manager, &error))
+    SetAside(true, "Failed to load save data: " + error);
+  return !fileBlocked;
 }
 
 // ---------------------------------------------------------------- save and load
@@ -335,67 +385,63 @@ void LevelSaveManager::SaveProgress() {
   if (encryptSaveData && encryptionKey.empty())
     eng::Log::Warning("LevelSaveManager: encryptionKey is empty; the record is saved unscrambled");
   if (Scrambling()) text = SimpleEncrypt(text, encryptionKey);
+  const bool toKey = saveLocation == SaveLocation::KeyValueStore || saveLocation == SaveLocation::Both;
+  const bool toFile = saveLocation == SaveLocation::PersistentFile || saveLocation == SaveLocation::Both;
+  if (!toKey && !toFile) return;
+  // A stored record that cannot be read is set aside (and reported) before it is replaced.
+  const bool fileFree = KeepBadRecords(m, toKey, toFile);
   bool ok = true;
-  switch (saveLocation) {
-    case SaveLocation::KeyValueStore:
-      ok = SaveToKeyValueStore(text);
-      break;
-    case SaveLocation::PersistentFile:
-      ok = SaveToFile(text);
-      break;
-    case SaveLocation::Both:
-      ok = SaveToKeyValueStore(text);
-      ok = SaveToFile(text) && ok;
-      break;
-    default:
-      return;
-  }
+  if (toKey) ok = SaveToKeyValueStore(text);
+  if (toFile) ok = (fileFree && SaveToFile(text)) && ok;
   if (ok) eng::Log::Info("Progress saved at " + d.lastSaveTime);
 }
 
 void LevelSaveManager::LoadProgress() {
   std::string text;
   std::string source;
+  bool fromFile = false;
+  bool readFailed = false;
+  auto readFile = [&] {
+    if (auto t = LoadFromFile(&readFailed)) text = *t;
+    source = SaveFilePath();
+    fromFile = true;
+  };
+  auto readKey = [&] {
+    text = LoadFromKeyValueStore();
+    source = KeySource();
+    fromFile = false;
+  };
   switch (saveLocation) {
     case SaveLocation::KeyValueStore:
-      text = LoadFromKeyValueStore();
-      source = engine().store().path() + " (" + SAVE_KEY + ")";
+      readKey();
       break;
     case SaveLocation::PersistentFile:
-      if (auto t = LoadFromFile()) text = *t;
-      source = SaveFilePath();
+      readFile();
       break;
     case SaveLocation::Both:
-      if (auto t = LoadFromFile()) text = *t;
-      source = SaveFilePath();
-      if (text.empty()) {
-        text = LoadFromKeyValueStore();
-        source = engine().store().path() + " (" + SAVE_KEY + ")";
-      }
+      readFile();
+      if (text.empty()) readKey();
       break;
     default:
       break;
   }
   if (text.empty()) {
-    eng::Log::Warning("No save data found");
+    if (!readFailed) eng::Log::Warning("No save data found");
     return;
   }
-  if (Scrambling()) text = SimpleDecrypt(text, encryptionKey);
+  LevelManager* m = LevelManager::Instance();
   std::string error;
-  std::optional<LevelSaveData> record = FromJson(text, source, &error);
-  if (!record || !ApplySaveData(*record, &error)) {
-    eng::Log::Error("Failed to load save data: " + error);
+  std::optional<LevelSaveData> record = Decode(text, source, m, &error);
+  if (!record) {
+    SetAside(fromFile, "Failed to load save data: " + error);
     return;
   }
+  ApplySaveData(*record);
   eng::Log::Info("Progress loaded from " + record->lastSaveTime);
 }
 
-bool LevelSaveManager::ApplySaveData(const LevelSaveData& data, std::string* error) {
-  LevelManager* m = LevelManager::Instance();
-  if (!m) return true;
-  if (m->RestoreProgress(data.currentLevel, data.currentXP, data.totalXP)) return true;
-  if (error) *error = eng::Format("currentLevel {0} is outside 1..{1}", data.currentLevel, m->MaxLevel());
-  return false;
+void LevelSaveManager::ApplySaveData(const LevelSaveData& data) {
+  if (LevelManager* m = LevelManager::Instance()) m->RestoreProgress(data.currentLevel, data.currentXP, data.totalXP);
 }
 
 // ---------------------------------------------------------------- lifecycle

@@ -5,9 +5,18 @@
 //
 // Record (pretty-printed, members in this order): currentLevel, currentXP, totalXP, lastSaveTime
 // ("yyyy-MM-dd HH:mm:ss", local time), saveVersion (1), playerName (""), playTime (0). Members
-// missing on reading keep these defaults; a member of the wrong type, text that is not a JSON
-// object, or a level outside 1..maxLevel is the error "Failed to load save data: <reason>" naming
-// the source and the member, and nothing is applied. Loading restores level, XP and total.
+// missing on reading keep these defaults. Loading restores level, XP and total.
+//
+// A bad record is never lost: text that is not a JSON object, a member of the wrong type, or
+// progress the level manager cannot hold (see LevelManager::ProgressProblem: level outside
+// 1..maxLevel, XP outside 0..below the level's requirement, total below the levels beneath) is
+// reported once as "Failed to load save data: <file:line:col>: <member> <value> is ..." and set
+// aside, and progress is left as it is. A file that cannot be read (a folder in its place, no
+// permission) is "Failed to load from file: <path>: <reason>" and set aside too. Setting aside
+// renames the file to "<saveFileName>.bad-YYYYMMDD-HHMMSS" (never replacing a file; while the
+// rename fails the file is not written) or copies the store's key to "LevelSystem_SaveData.unreadable".
+// Every save checks the record it is about to replace in this way first, so a bad record that is
+// never loaded is not overwritten either.
 //
 // With encryptSaveData the text is scrambled: each UTF-16 unit XOR the key's unit (repeating key),
 // as UTF-8, in Base64. This hides the record from casual reading; it is not protection. Text that
@@ -15,12 +24,14 @@
 // with an empty one the record is written plain (with a warning).
 //
 // saveFileName must be a plain file name (no folders, not "." or ".."); any other is an error and
-// "levelsave.json" is used. The file is replaced atomically (temporary file, then rename), so a
-// failed write leaves the previous file whole. "Progress saved at <time>" is logged only when
-// every write succeeded.
+// "levelsave.json" is used. The file is replaced as the store replaces prefs.json
+// (eng::WriteFileAtomic: temporary file, synced, renamed, folder synced), so a crash or a failed
+// write leaves the previous or the new record whole. "Progress saved at <time>" is logged only
+// when every write succeeded.
 //
 // With autoSave: a save every autoSaveInterval seconds of game time, counted from the first
 // frame, and on pause, focus loss and destruction.
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,6 +39,8 @@
 #include "engine/core/registry.h"
 
 namespace LevelSystem::Core {
+
+class LevelManager;
 
 struct LevelSaveData {
   int currentLevel = 0;
@@ -49,9 +62,11 @@ class LevelSaveManager : public eng::Component {
   void SaveProgress();
   void LoadProgress();
 
-  // The record as stored before scrambling, and back (error text in `error`).
+  // The record as stored before scrambling, and back (error text in `error`; `where` gets
+  // "file:line:col (at /member)" of each member read).
   static std::string ToJson(const LevelSaveData& data);
-  static std::optional<LevelSaveData> FromJson(const std::string& text, const std::string& source, std::string* error);
+  static std::optional<LevelSaveData> FromJson(const std::string& text, const std::string& source, std::string* error,
+                                               std::map<std::string, std::string>* where = nullptr);
   // The scramble; Decrypt hands text that does not decode back unchanged. The key must not be empty.
   static std::string SimpleEncrypt(const std::string& text, const std::string& key);
   static std::string SimpleDecrypt(const std::string& text, const std::string& key);
@@ -77,14 +92,26 @@ class LevelSaveManager : public eng::Component {
   void OnDestroy() override;
 
  private:
-  bool ApplySaveData(const LevelSaveData& data, std::string* error);
+  void ApplySaveData(const LevelSaveData& data);
   bool SaveToKeyValueStore(const std::string& text);
   std::string LoadFromKeyValueStore() const;
+  std::string KeySource() const;
   bool SaveToFile(const std::string& text);
-  std::optional<std::string> LoadFromFile() const;
+  // The file's text; nothing when it does not exist or cannot be read (then reported, set aside
+  // and `failed` set).
+  std::optional<std::string> LoadFromFile(bool* failed);
   bool Scrambling() const;
+  // Unscrambles and reads a stored text and checks it against the manager (when there is one).
+  std::optional<LevelSaveData> Decode(std::string text, const std::string& source, const LevelManager* manager,
+                                      std::string* error) const;
+  // Reports and sets aside a bad record: the file's (file) or the store key's.
+  void SetAside(bool file, const std::string& message);
+  // Before a save: sets aside the stored records about to be replaced that are bad. False when the
+  // file must not be written (a bad file that could not be moved aside).
+  bool KeepBadRecords(const LevelManager* manager, bool key, bool file);
 
   float lastAutoSaveTime = 0;
+  bool fileBlocked = false;  // a bad save file could not be moved aside yet
 };
 
 }  // namespace LevelSystem::Core

@@ -77,7 +77,12 @@ void LevelSystemIntegrationExample::GrantDailyLoginBonus() {
     eng::Log::Info("Daily bonus already claimed today");
     return;
   }
-  if (LevelManager* m = levelManager.get()) m->AddXP(100);
+  // Called before the first frame the manager is not bound yet: reach it now, so the day is
+  // never marked as claimed without the grant.
+  LevelManager* m = levelManager.get();
+  if (!m) m = LevelManager::Instance();
+  if (!m) return;
+  m->AddXP(100);
   store.SetString(LAST_LOGIN_KEY, today);
   eng::Log::Info("Daily login bonus! +100 XP");
 }

@@ -1,8 +1,6 @@
 #include "engine/data/store.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "support/kill.h"
 
 namespace eng {
 namespace {
@@ -343,36 +342,17 @@ TEST_F(StoreTest, KillDuringSaveAlwaysLeavesACompleteOldOrNewFile) {
   std::mt19937 rng(12345);
   int lastGen = 0;
   for (int iteration = 0; iteration < 200; ++iteration) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(pipeFds[0]);
-      Log::SetStderrEnabled(false);
+    const std::string failure = testing_support::KillWhileWorking(rng, [&](const std::function<void()>& ready) {
       KeyValueStore store(dir_.string());
       int g = GenerationOf(store.values());
       if (g < 0) _exit(3);
-      bool told = false;
       while (true) {
         WriteGeneration(store, ++g);
         if (!store.Save()) _exit(2);
-        if (!told) {
-          // After the first completed save, let the parent pick its moment.
-          told = write(pipeFds[1], "s", 1) == 1;
-        }
+        ready();  // after the first completed save, the parent picks its moment
       }
-    }
-    close(pipeFds[1]);
-    char byte;
-    const bool started = read(pipeFds[0], &byte, 1) == 1;
-    close(pipeFds[0]);
-    usleep(std::uniform_int_distribution<int>(0, 3000)(rng));
-    kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(started) << "child exited early, status " << status;
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    });
+    ASSERT_EQ(failure, "") << "iteration " << iteration;
 
     const std::string text = ReadAll(prefs());
     const auto parsed = KeyValueStore::ParseText(text, prefs().string());

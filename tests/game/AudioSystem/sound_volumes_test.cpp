@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/data/format.h"
 #include "engine/data/store.h"
 #include "sound_manager_helpers.h"
 
@@ -131,10 +132,22 @@ TEST_F(VolumeTest, StoredValuesOutOfRangeAreClampedOnLoadAndStoredClamped) {
     pre.SetFloat("MasterVolume", 4);
     pre.SetFloat("UIVolume", -0.5f);
     pre.SetString("SFXVolume", "loud");  // wrong type: the default
+    pre.SetFloat("MusicVolume", 0.5f);
+    pre.SetFloat("AmbientVolume", 1e30f);
     ASSERT_TRUE(pre.Save());
   }
   Restart();
+  log->Clear();
   auto* sm = LoadFour();
+  // One warning for each stored value outside 0..1, naming the key and the value.
+  int warned = 0;
+  for (const auto& l : log->lines()) warned += l.text.rfind("SoundManager: stored ", 0) == 0;
+  EXPECT_EQ(warned, 3);
+  EXPECT_TRUE(log->Contains("SoundManager: stored \"MasterVolume\" 4 is outside 0..1; using 1"));
+  EXPECT_TRUE(log->Contains("SoundManager: stored \"UIVolume\" -0.5 is outside 0..1; using 0"));
+  EXPECT_TRUE(log->Contains(eng::Format("SoundManager: stored \"AmbientVolume\" {0} is outside 0..1; using 1", 1e30f)));
+  EXPECT_EQ(sm->AmbientVolume(), 1);
+  EXPECT_EQ(sm->MusicVolume(), 0.5f);
   EXPECT_EQ(sm->MasterVolume(), 1);
   EXPECT_EQ(sm->UIVolume(), 0);
   EXPECT_EQ(sm->SFXVolume(), 1);

@@ -1,5 +1,8 @@
 // The currency manager: the single instance, the stored wallet, operations by code and the
 // relayed events.
+#include <type_traits>
+#include <variant>
+
 #include "currency_fixture.h"
 #include "engine/core/log.h"
 
@@ -118,6 +121,67 @@ TEST_F(ManagerTest, AnUnreadableStoredWalletIsReportedKeptAndReplacedByTheDefaul
   Restart();
   EXPECT_EQ(Store().GetString("PlayerWallet.unreadable"), "{\"currencyDataList\": [{\"amount\": \"lots\"}]}");
   EXPECT_NE(Store().GetString("PlayerWallet").find("\"amount\":101"), std::string::npos);
+}
+
+TEST_F(ManagerTest, AStoredValueThatIsNotAWalletIsReportedAndKeptAsItWasStored) {
+  auto paths = Standard();
+  struct Case {
+    const char* name;
+    eng::KeyValueStore::Value stored;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"JSON of another form", std::string(R"({"GOLD": -500})"), "no \"currencyDataList\""},
+      {"not JSON", std::string("gold=5"), "not JSON"},
+      {"an integer", 5, "it holds an integer, not text"},
+      {"a number", 2.5f, "it holds a number, not text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store().DeleteAll();
+    std::visit([&](const auto& v) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>) Store().SetInt("PlayerWallet", v);
+      else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>) Store().SetFloat("PlayerWallet", v);
+      else Store().SetString("PlayerWallet", v);
+    }, c.stored);
+    Store().Save();
+    Restart();
+    log->Clear();
+    CurrencyManager* m = LoadManager(paths);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->GetAmount("GOLD"), 100);  // the starting amounts
+    EXPECT_EQ(m->GetAmount("GEM"), 5);
+    ASSERT_EQ(log->Count(eng::LogLevel::Error), 1);
+    EXPECT_TRUE(log->Contains(c.reason)) << log->lines()[0].text;
+    EXPECT_TRUE(log->Contains(Store().path()));
+    m->AddCurrency("GOLD", 1);  // stores the wallet, and the kept value with it
+    Restart();
+    EXPECT_EQ(Store().values().at("PlayerWallet.unreadable"), c.stored);
+  }
+}
+
+TEST_F(ManagerTest, StoredAmountsBeyondTheirLimitsAreHeldToThemWithAWarning) {
+  auto paths = Standard();  // GOLD and GEM up to 2147483647, ENERGY up to 100
+  Store().SetString("PlayerWallet",
+                    R"({"currencyDataList":[{"currency":{"currencyCode":"GOLD"},"amount":-500},)"
+                    R"({"currency":{"currencyCode":"GEM"},"amount":7},)"
+                    R"({"currency":{"currencyCode":"ENERGY"},"amount":2147483647},)"
+                    R"({"currency":{"currencyCode":"OLD"},"amount":-9}]})");
+  CurrencyManager* m = LoadManager(paths);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetAmount("GOLD"), 0);
+  EXPECT_EQ(m->GetAmount("GEM"), 7);
+  EXPECT_EQ(m->GetAmount("ENERGY"), 100);
+  EXPECT_EQ(log->Count(eng::LogLevel::Error), 0);
+  ASSERT_EQ(log->Count(eng::LogLevel::Warning), 2);
+  EXPECT_TRUE(log->Contains("stored GOLD amount -500 is outside 0..2147483647; using 0"));
+  EXPECT_TRUE(log->Contains("stored ENERGY amount 2147483647 is outside 0..100; using 100"));
+  m->AddCurrency("GEM", 1);
+  // The row of a currency no longer configured keeps its amount; the others are stored held.
+  EXPECT_EQ(Stored(),
+            R"({"currencyDataList":[{"currency":{"currencyCode":"GOLD"},"amount":0},)"
+            R"({"currency":{"currencyCode":"GEM"},"amount":8},{"currency":{"currencyCode":"ENERGY"},"amount":100},)"
+            R"({"currency":{"currencyCode":""},"amount":-9}]})");
 }
 
 TEST_F(ManagerTest, EventsReachSubscribersBeforeTheStoreAndRefusalsWarnWithoutStoring) {

@@ -101,6 +101,18 @@ TEST_F(ExampleTest, TheDailyBonusIsGrantedOncePerDate) {
   EXPECT_EQ(manager->TotalXP(), 200);
 }
 
+TEST_F(ExampleTest, TheDailyBonusBeforeTheFirstFrameIsGrantedNotLost) {
+  manager = &MakeManager();
+  auto* e = engine->CreateObject("Example").AddComponent<LevelSystemIntegrationExample>();
+  e->GrantDailyLoginBonus();  // no frame has run yet
+  EXPECT_EQ(manager->TotalXP(), 100);
+  EXPECT_EQ(engine->store().GetString(LevelSystemIntegrationExample::LAST_LOGIN_KEY), eng::LocalDateText());
+  Frames(1);
+  e->GrantDailyLoginBonus();
+  EXPECT_EQ(manager->TotalXP(), 100);
+  EXPECT_EQ(Lines().back(), "Daily bonus already claimed today");
+}
+
 TEST_F(ExampleTest, ADestroyedExampleStopsListening) {
   LevelSystemIntegrationExample& e = Start();
   const size_t before = LevelManager::OnXPChanged.Count();

@@ -1,11 +1,17 @@
 // The save manager: the record's text, where it goes, scrambling, loading back and the autosave.
+#include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <regex>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "LevelSystem/Core/LevelSaveManager.h"
 #include "level_fixture.h"
+#include "support/kill.h"
 
 namespace level_test {
 namespace {
@@ -28,6 +34,14 @@ class SaveTest : public LevelTest {
   std::string FileText() { return data.Read("levelsave.json"); }
   bool HasFile() { return fs::exists(data.path() / "levelsave.json"); }
   std::string StoredRecord() { return engine->store().GetString(LevelSaveManager::SAVE_KEY, ""); }
+  // The save files moved aside, by name.
+  std::vector<fs::path> BadFiles() {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(data.path()))
+      if (e.path().filename().string().rfind("levelsave.json.bad-", 0) == 0) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   int Saves() {
     int n = 0;
     for (auto& l : log->lines()) n += l.text.rfind("Progress saved at ", 0) == 0;
@@ -94,16 +108,17 @@ TEST_F(SaveTest, BothReadsTheFileFirstAndFallsBackToTheKey) {
   LevelSaveData rec;
   rec.currentLevel = 7;
   rec.currentXP = 40;
-  rec.totalXP = 2000;
+  rec.totalXP = 2118;  // 2078 for the six levels below, and the 40
   rec.lastSaveTime = "2026-01-02 03:04:05";
   engine->store().SetString(LevelSaveManager::SAVE_KEY, LevelSaveManager::ToJson(rec));
   LevelSaveManager& s = MakeSaver(Location::Both);
   s.LoadProgress();  // no file: the key
   EXPECT_EQ(m.CurrentLevel(), 7);
   EXPECT_EQ(m.CurrentXP(), 40);
-  EXPECT_EQ(m.TotalXP(), 2000);
+  EXPECT_EQ(m.TotalXP(), 2118);
   EXPECT_TRUE(log->Contains("Progress loaded from 2026-01-02 03:04:05"));
   rec.currentLevel = 9;
+  rec.totalXP = 5000;  // at least the 4846 of the levels below 9
   data.Write("levelsave.json", LevelSaveManager::ToJson(rec));
   s.LoadProgress();
   EXPECT_EQ(m.CurrentLevel(), 9);
@@ -155,7 +170,12 @@ TEST_F(SaveTest, ABadRecordIsAnErrorNamingWhereAndWhatAndLeavesTheManagerAlone) 
     EXPECT_EQ(m.CurrentLevel(), 2);
     EXPECT_EQ(m.CurrentXP(), 30);
   }
-  EXPECT_EQ(FileText(), cases[6].text);  // nothing stored was touched
+  // Each bad file was moved aside whole, none was overwritten.
+  std::multiset<std::string> kept;
+  for (const fs::path& p : BadFiles()) kept.insert(data.Read(p.filename().string()));
+  std::multiset<std::string> texts;
+  for (const Case& c : cases) texts.insert(c.text);
+  EXPECT_EQ(kept, texts);
 }
 
 TEST_F(SaveTest, ScramblingIsAKeyedXorInBase64AndPlainRecordsStillLoad) {
@@ -177,6 +197,7 @@ TEST_F(SaveTest, ScramblingIsAKeyedXorInBase64AndPlainRecordsStillLoad) {
   LevelManager& m = MakeManager();
   LevelSaveData rec;
   rec.currentLevel = 5;
+  rec.totalXP = 813;  // the four levels below
   data.Write("levelsave.json", LevelSaveManager::ToJson(rec));
   LevelSaveManager& s = MakeSaver(Location::PersistentFile, true);
   s.LoadProgress();
@@ -223,13 +244,13 @@ TEST_F(SaveTest, TheFileStaysInsideTheDataFolder) {
 TEST_F(SaveTest, AFailedWriteIsAnErrorAndNotReportedAsSaved) {
   MakeManager();
   LevelSaveManager& s = MakeSaver(Location::PersistentFile);
-  fs::create_directories(data.path() / "levelsave.json" / "inside");  // a folder where the file goes
+  fs::create_directories(data.path() / "levelsave.json.tmp" / "inside");  // the temporary file cannot be made
   s.SaveProgress();
-  EXPECT_TRUE(log->Contains("Failed to save to file: "));
+  EXPECT_TRUE(log->Contains("Failed to save to file: " + (data.path() / "levelsave.json").string() + ": cannot create"));
   EXPECT_EQ(Saves(), 0);
-  EXPECT_FALSE(fs::exists(data.path() / "levelsave.json.tmp"));
+  EXPECT_FALSE(HasFile());
   // A good write replaces the previous file whole.
-  fs::remove_all(data.path() / "levelsave.json");
+  fs::remove_all(data.path() / "levelsave.json.tmp");
   data.Write("levelsave.json", std::string(5000, 'x'));
   s.SaveProgress();
   EXPECT_EQ(Saves(), 1);
@@ -282,6 +303,193 @@ TEST_F(SaveTest, AutosaveRunsOnGameTimeFromTheFirstFrameAndOnPauseFocusAndDestru
   engine->Destroy(&quiet.object());
   Frames(1);
   EXPECT_EQ(Saves(), 5);
+}
+
+TEST_F(SaveTest, RestoredProgressIsConsistentOrTheRecordIsBad) {
+  // Default rule: levels 1, 2, 3 require 100, 150, 225; the last level is 100.
+  LevelManager& m = MakeManager();
+  const int top = m.GetRequiredXPForLevel(100);
+  struct Case {
+    int level, xp, total;
+    const char* member;  // "" when the progress is consistent
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, 0, 0, "", ""},
+      {3, 224, 474, "", ""},
+      {100, top, INT32_MAX, "", ""},  // a full bar is held at the last level
+      {99999, 0, 0, "currentLevel", "currentLevel 99999 is outside 1..100"},
+      {0, 0, 0, "currentLevel", "currentLevel 0 is outside 1..100"},
+      {1, -500, -7, "currentXP", "currentXP -500 is outside 0..99 (level 1 requires 100)"},
+      {1, 999999, 999999, "currentXP", "currentXP 999999 is outside 0..99 (level 1 requires 100)"},
+      {3, 225, 500, "currentXP", "currentXP 225 is outside 0..224 (level 3 requires 225)"},
+      {1, 0, -7, "totalXP", "totalXP -7 is below 0, the XP of the levels below level 1"},
+      {3, 40, 249, "totalXP", "totalXP 249 is below 250, the XP of the levels below level 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(eng::Format("{0} {1} {2}", c.level, c.xp, c.total));
+    std::string member;
+    EXPECT_EQ(m.ProgressProblem(c.level, c.xp, c.total, &member), c.message);
+    EXPECT_EQ(member, c.member);
+  }
+  // Through a record: a consistent one is restored whole, a bad one changes nothing.
+  LevelSaveManager& s = MakeSaver(Location::PersistentFile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(eng::Format("record {0} {1} {2}", c.level, c.xp, c.total));
+    m.SetLevel(2, false);
+    LevelSaveData rec;
+    rec.currentLevel = c.level;
+    rec.currentXP = c.xp;
+    rec.totalXP = c.total;
+    data.Write("levelsave.json", LevelSaveManager::ToJson(rec));
+    log->Clear();
+    s.LoadProgress();
+    const bool good = std::string(c.member).empty();
+    EXPECT_EQ(m.CurrentLevel(), good ? c.level : 2);
+    EXPECT_EQ(m.CurrentXP(), good ? c.xp : 0);
+    EXPECT_EQ(m.TotalXP(), good ? c.total : 100);
+    EXPECT_EQ(log->Count(eng::LogLevel::Error), good ? 0 : 1);
+    if (!good) {
+      EXPECT_TRUE(log->Contains(c.message));
+    }
+  }
+}
+
+TEST_F(SaveTest, ABadFileIsReportedOnceMovedAsideAndNeverOverwritten) {
+  // The file in the way of a save: each case is reported once, naming the file, the member and
+  // its value, and kept whole beside the fresh record.
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"corrupt", "{\"currentLevel\": 4,\n \"currentXP\": 1", "levelsave.json:2:"},
+      {"level out of range", "{\n  \"currentLevel\": 99999\n}", "levelsave.json:2:3 (at /currentLevel): currentLevel 99999 is outside 1..100"},
+      {"negative XP", R"({"currentLevel": 1, "currentXP": -500, "totalXP": -7})", "currentXP -500 is outside 0..99"},
+      {"XP beyond the level", R"({"currentLevel": 1, "currentXP": 999999, "totalXP": 999999})", "currentXP 999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.reset();
+    for (const auto& e : fs::directory_iterator(data.path())) fs::remove_all(e.path());
+    Remake();
+    data.Write("levelsave.json", c.text);
+    MakeManager().AddXP(130);
+    LevelSaveManager& s = MakeSaver(Location::PersistentFile);
+    s.autoSave = true;
+    s.autoSaveInterval = 0.1f;
+    log->Clear();
+    Frames(30);
+    ASSERT_GE(Saves(), 2);
+    ASSERT_EQ(log->Count(eng::LogLevel::Error), 1);
+    const std::string& line = log->lines()[0].text;
+    EXPECT_EQ(line.rfind("Failed to load save data: " + (data.path() / "levelsave.json").string(), 0), 0u) << line;
+    EXPECT_NE(line.find(c.message), std::string::npos) << line;
+    const auto bad = BadFiles();
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_NE(line.find("moved the file to " + bad[0].string()), std::string::npos) << line;
+    EXPECT_TRUE(std::regex_match(bad[0].filename().string(), std::regex(R"(levelsave\.json\.bad-\d{8}-\d{6})")));
+    EXPECT_EQ(data.Read(bad[0].filename().string()), c.text);
+    EXPECT_EQ(nlohmann::json::parse(FileText())["currentLevel"], 2);  // the fresh record beside it
+  }
+  // Loading it is the same report, and progress is left as it is.
+  data.Write("levelsave.json", cases[1].text);
+  LevelManager* m = LevelManager::Instance();
+  LevelSaveManager& s = MakeSaver(Location::PersistentFile);
+  log->Clear();
+  s.LoadProgress();
+  EXPECT_EQ(log->Count(eng::LogLevel::Error), 1);
+  EXPECT_TRUE(log->Contains("currentLevel 99999 is outside 1..100"));
+  EXPECT_EQ(m->CurrentLevel(), 2);
+  EXPECT_FALSE(HasFile());
+  EXPECT_EQ(BadFiles().size(), 2u);
+}
+
+TEST_F(SaveTest, ABadRecordInTheStoreIsKeptUnderItsOwnKey) {
+  LevelManager& m = MakeManager();
+  m.AddXP(130);
+  LevelSaveManager& s = MakeSaver(Location::KeyValueStore);
+  struct Case {
+    const char* name;
+    std::function<void(eng::KeyValueStore&)> put;
+    const char* message;
+  };
+  const std::string key = LevelSaveManager::SAVE_KEY;
+  const Case cases[] = {
+      {"level out of range", [&](eng::KeyValueStore& st) { st.SetString(key, R"({"currentLevel": 99999})"); },
+       "currentLevel 99999 is outside 1..100"},
+      {"not text", [&](eng::KeyValueStore& st) { st.SetInt(key, 7); }, "the record is not text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.put(engine->store());
+    engine->store().DeleteKey(key + ".unreadable");
+    eng::KeyValueStore::Value stored = engine->store().values().at(key);
+    log->Clear();
+    s.SaveProgress();
+    ASSERT_EQ(log->Count(eng::LogLevel::Error), 1);
+    EXPECT_TRUE(log->Contains(c.message));
+    EXPECT_TRUE(log->Contains(engine->store().path()));
+    eng::KeyValueStore reread(data.str());
+    EXPECT_EQ(reread.values().at(key + ".unreadable"), stored);
+    EXPECT_EQ(nlohmann::json::parse(reread.GetString(key))["currentLevel"], 2);
+  }
+}
+
+TEST_F(SaveTest, AFileThatCannotBeReadIsTheLoadErrorAndBothFallsBackToTheKey) {
+  LevelManager& m = MakeManager();
+  LevelSaveData rec;
+  rec.currentLevel = 3;
+  rec.totalXP = 250;
+  engine->store().SetString(LevelSaveManager::SAVE_KEY, LevelSaveManager::ToJson(rec));
+  const std::string path = (data.path() / "levelsave.json").string();
+  for (Location where : {Location::PersistentFile, Location::Both}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    fs::create_directories(data.path() / "levelsave.json" / "inside");  // a folder where the file goes
+    m.ResetProgress();
+    log->Clear();
+    MakeSaver(where).LoadProgress();
+    ASSERT_EQ(log->Count(eng::LogLevel::Error), 1);
+    EXPECT_EQ(log->lines()[0].text.rfind("Failed to load from file: " + path + ": is a directory", 0), 0u)
+        << log->lines()[0].text;
+    EXPECT_FALSE(log->Contains("No save data found"));
+    EXPECT_EQ(m.CurrentLevel(), where == Location::Both ? 3 : 1);
+    EXPECT_FALSE(fs::exists(path));  // moved aside, so the next save can write the record
+  }
+  EXPECT_EQ(BadFiles().size(), 2u);
+  EXPECT_TRUE(fs::exists(BadFiles()[0] / "inside"));
+}
+
+// A child process saves records without end; it is killed at a random moment. The file always
+// holds a whole record, the last or an earlier one, never an empty or partial one.
+TEST_F(SaveTest, KillDuringSaveAlwaysLeavesAWholeRecord) {
+  LevelManager& m = MakeManager();
+  LevelSaveManager& s = MakeSaver(Location::PersistentFile);
+  s.SaveProgress();
+  std::mt19937 rng(2024);
+  int lastTotal = 0;
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    const std::string failure = testing_support::KillWhileWorking(rng, [&](const std::function<void()>& ready) {
+      while (true) {
+        m.AddXP(7);
+        s.SaveProgress();
+        ready();
+      }
+    });
+    ASSERT_EQ(failure, "") << "iteration " << iteration;
+
+    std::string error;
+    auto record = LevelSaveManager::FromJson(FileText(), "levelsave.json", &error);
+    ASSERT_TRUE(record) << "iteration " << iteration << ": " << error;
+    EXPECT_TRUE(m.ProgressProblem(record->currentLevel, record->currentXP, record->totalXP).empty());
+    EXPECT_GE(record->totalXP, lastTotal);
+    lastTotal = record->totalXP;
+    // The next child starts from what was saved.
+    m.RestoreProgress(record->currentLevel, record->currentXP, record->totalXP);
+  }
+  EXPECT_GT(lastTotal, 0);
+  EXPECT_TRUE(BadFiles().empty());
 }
 
 }  // namespace
