@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bench_config.h"
 #include "engine/app/engine_types.h"
 #include "engine/audio/audio_module.h"
 #include "engine/audio/openal_backend.h"
@@ -17,14 +18,6 @@ using namespace eng;
 namespace {
 
 constexpr int kSources = 32;
-
-EngineConfig Config() {
-  EngineConfig cfg;
-  cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
-  cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-bench").string();
-  cfg.seed = 1;
-  return cfg;
-}
 
 // A different one-second clip per source: tones at 44.1 kHz (resampled to the device's 48 kHz).
 std::shared_ptr<AudioClip> Clip(int i) {
@@ -72,7 +65,7 @@ void BM_Mix32Sources_PerSecondOfAudio(benchmark::State& state) {
     return;
   }
   backend->SetCapturing(false);
-  Engine engine(Config());
+  Engine engine(bench::Config());
   engine.AddModule(std::make_unique<AudioModule>(std::move(backend)));
   std::vector<AudioSource*> sources;
   Populate(engine, sources);
@@ -112,7 +105,7 @@ BENCHMARK(BM_Render32Voices_PerSecondOfAudio)->Unit(benchmark::kMillisecond);
 // The headless bookkeeping: one second of frames with 32 sources and no sound device.
 void BM_Headless32Sources_PerSecond(benchmark::State& state) {
   Log::SetStderrEnabled(false);
-  Engine engine(Config());
+  Engine engine(bench::Config());
   engine.AddModule(std::make_unique<AudioModule>(std::make_unique<NullAudioBackend>()));
   std::vector<AudioSource*> sources;
   Populate(engine, sources);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "alloc_counter.h"
+#include "bench_config.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -21,19 +22,11 @@ class Ticker : public Component {
   float value = 0;
 };
 
-EngineConfig Config() {
-  EngineConfig cfg;
-  cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
-  cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-bench").string();
-  cfg.seed = 1;
-  return cfg;
-}
-
 // 10,000 components with a per-frame hook; reports heap allocations per steady frame.
 void BM_FrameLoop10k(benchmark::State& state) {
   Log::SetStderrEnabled(false);
   Registry::Get().Register<Ticker>("Ticker");
-  Engine engine(Config());
+  Engine engine(bench::Config());
   for (int i = 0; i < 10000; ++i) engine.CreateObject("T").AddComponent<Ticker>();
   for (int i = 0; i < 10; ++i) engine.Step(1.f / 60);  // warm up: first frames, list growth
   long long before = bench::g_allocations.load();
@@ -79,7 +72,7 @@ std::shared_ptr<Template> BigTemplate(int objects) {
 void BM_LevelBuild500(benchmark::State& state) {
   Log::SetStderrEnabled(false);
   Registry::Get().Register<Ticker>("Ticker");
-  Engine engine(Config());
+  Engine engine(bench::Config());
   auto tmpl = BigTemplate(500);
   for (auto _ : state) {
     Object* level = Instantiate(engine, *tmpl);

@@ -10,15 +10,16 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "alloc_counter.h"
+#include "bench_config.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
+#include "side_by_side.h"
 
 using namespace eng;
 
@@ -28,21 +29,13 @@ constexpr int kBoxes = 1000;
 constexpr float kDt = 0.02f;
 constexpr int kSettleSteps = 150;
 
-EngineConfig Config() {
-  EngineConfig cfg;
-  cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
-  cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-bench").string();
-  cfg.seed = 1;
-  return cfg;
-}
-
 glm::vec3 BoxPosition(int i) {
   int layer = i / 500, j = i % 500;
   return {(j % 25 - 12) * 1.5f, 0.55f + 1.05f * layer, (j / 25 - 10) * 1.5f};
 }
 
 struct EngineScene {
-  EngineScene() : engine(Config()) {
+  EngineScene() : engine(bench::Config()) {
     world = &engine.AddModule(std::make_unique<PhysicsWorld>());
     Object& floor = engine.CreateObject("Floor");
     floor.transform().SetPosition({0, -0.5f, 0});
@@ -133,10 +126,18 @@ void Resting(benchmark::State& state) {
       static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(steps);
 }
 
-void BM_EngineStep_Settling(benchmark::State& s) { Settling<EngineScene>(s); }
-void BM_BareBullet_Settling(benchmark::State& s) { Settling<BareScene>(s); }
-void BM_EngineStep_Resting(benchmark::State& s) { Resting<EngineScene>(s); }
-void BM_BareBullet_Resting(benchmark::State& s) { Resting<BareScene>(s); }
+void BM_EngineStep_Settling(benchmark::State& s) {
+  Settling<EngineScene>(s);
+}
+void BM_BareBullet_Settling(benchmark::State& s) {
+  Settling<BareScene>(s);
+}
+void BM_EngineStep_Resting(benchmark::State& s) {
+  Resting<EngineScene>(s);
+}
+void BM_BareBullet_Resting(benchmark::State& s) {
+  Resting<BareScene>(s);
+}
 BENCHMARK(BM_EngineStep_Settling)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_BareBullet_Settling)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_EngineStep_Resting)->Unit(benchmark::kMicrosecond);
@@ -146,29 +147,13 @@ BENCHMARK(BM_BareBullet_Resting)->Unit(benchmark::kMicrosecond);
 // when the machine's speed drifts during the run.
 void BM_EngineOverBare_Settling(benchmark::State& state) {
   Log::SetStderrEnabled(false);
-  using Clock = std::chrono::steady_clock;
-  double engineNs = 0, bareNs = 0;
-  long long allocs = 0, steps = 0;
+  bench::SideBySide run;
   for (auto _ : state) {
     EngineScene a;
     BareScene b;
-    for (int i = 0; i < kSettleSteps; ++i) {
-      long long before = bench::g_allocations.load();
-      auto t0 = Clock::now();
-      a.Step();
-      auto t1 = Clock::now();
-      allocs += bench::g_allocations.load() - before;
-      b.Step();
-      auto t2 = Clock::now();
-      engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-      bareNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-      ++steps;
-    }
+    for (int i = 0; i < kSettleSteps; ++i) run.Step([&] { a.Step(); }, [&] { b.Step(); });
   }
-  state.counters["engine_ms_per_step"] = engineNs / static_cast<double>(steps) * 1e-6;
-  state.counters["bare_ms_per_step"] = bareNs / static_cast<double>(steps) * 1e-6;
-  state.counters["ratio"] = engineNs / bareNs;
-  state.counters["engine_allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
+  run.Report(state, "step");
 }
 BENCHMARK(BM_EngineOverBare_Settling)->Unit(benchmark::kMillisecond)->Iterations(8);
 
@@ -182,7 +167,8 @@ void BM_SphereCast100Characters(benchmark::State& state) {
   std::vector<Object*> characters;
   for (int i = 0; i < 100; ++i) {
     Object& o = scene.engine.CreateObject("Character");
-    o.transform().SetPosition({(i % 10 - 5) * 3.f + 0.75f, float(state.range(0)), (i / 10 - 5) * 3.f + 0.75f});
+    o.transform().SetPosition(
+        {(i % 10 - 5) * 3.f + 0.75f, float(state.range(0)), (i / 10 - 5) * 3.f + 0.75f});
     auto* rb = o.AddComponent<Rigidbody>();
     rb->SetKinematic(true);
     o.AddComponent<CapsuleCollider>()->SetCenter({0, 1, 0});

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "alloc_counter.h"
+#include "bench_config.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -23,14 +24,6 @@
 using namespace eng;
 
 namespace {
-
-EngineConfig Config() {
-  EngineConfig cfg;
-  cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
-  cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-bench").string();
-  cfg.seed = 1;
-  return cfg;
-}
 
 void Setup() {
   static bool done = false;
@@ -66,7 +59,7 @@ void AddBoxes(Engine& engine, int count) {
 
 void Run(benchmark::State& state, int boxes, bool draw, RendererSettings settings = {}) {
   Setup();
-  Engine engine(Config());
+  Engine engine(bench::Config());
   engine.AddModule(std::make_unique<Input>(engine));
   Renderer* renderer = nullptr;
   if (draw) {

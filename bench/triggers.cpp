@@ -8,6 +8,7 @@
 #include "TriggerSystem/Actions/TransformAction.h"
 #include "TriggerSystem/Core/TriggerSource.h"
 #include "alloc_counter.h"
+#include "bench_config.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
@@ -16,14 +17,6 @@ using namespace eng;
 using namespace TriggerSystem;
 
 namespace {
-
-EngineConfig Config() {
-  EngineConfig cfg;
-  cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
-  cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-bench").string();
-  cfg.seed = 1;
-  return cfg;
-}
 
 // A target that only counts.
 class Counter : public TriggerableBase {
@@ -44,7 +37,7 @@ struct Level {
 // spheres by turns); otherwise they only poll.
 Level MakeSources(bool firing) {
   Level l;
-  l.engine = std::make_unique<Engine>(Config());
+  l.engine = std::make_unique<Engine>(bench::Config());
   l.engine->AddModule(std::make_unique<TweenSystem>());
   l.walker = &l.engine->CreateObject("Walker");
   for (int i = 0; i < 1000; ++i) {
@@ -103,7 +96,7 @@ BENCHMARK(BM_Sources1000Firing)->Unit(benchmark::kMicrosecond);
 // The frame loop with 1,000 objects and no components: the baseline of the two above.
 void BM_EmptyFrame1000Objects(benchmark::State& state) {
   Level l;
-  l.engine = std::make_unique<Engine>(Config());
+  l.engine = std::make_unique<Engine>(bench::Config());
   l.engine->AddModule(std::make_unique<TweenSystem>());
   l.walker = &l.engine->CreateObject("Walker");
   for (int i = 0; i < 1000; ++i) l.engine->CreateObject("Source");
@@ -113,7 +106,7 @@ BENCHMARK(BM_EmptyFrame1000Objects)->Unit(benchmark::kMicrosecond);
 
 Level MakeMovers(TransformActionType kind) {
   Level l;
-  l.engine = std::make_unique<Engine>(Config());
+  l.engine = std::make_unique<Engine>(bench::Config());
   l.engine->AddModule(std::make_unique<TweenSystem>());
   for (int i = 0; i < 1000; ++i) {
     Object& o = l.engine->CreateObject("Mover");

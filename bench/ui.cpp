@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "alloc_counter.h"
+#include "bench_config.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_button.h"
@@ -23,16 +24,8 @@ namespace {
 constexpr int kPanels = 10;
 constexpr int kPerPanel = 50;
 
-EngineConfig Config() {
-  EngineConfig cfg;
-  cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
-  cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-bench").string();
-  cfg.seed = 1;
-  return cfg;
-}
-
 struct Scene500 {
-  Engine engine{Config()};
+  Engine engine{bench::Config()};
   UiSystem* ui = nullptr;
   Scene500() {
     Log::SetStderrEnabled(false);
@@ -93,8 +86,8 @@ void BM_FrameDrawAndHit500(benchmark::State& state) {
   }
   state.counters["allocs_per_frame"] = double(bench::g_allocations.load() - before) / double(n);
   state.counters["quads"] = double(s.ui->drawList().quads.size());
-  state.counters["ns_per_widget"] = benchmark::Counter(double(n) * kPanels * kPerPanel,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_widget"] = benchmark::Counter(
+      double(n) * kPanels * kPerPanel, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDrawAndHit500)->Unit(benchmark::kMicrosecond);
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
@@ -32,6 +33,31 @@ class Collider2D;
 struct Collision2D;
 class Routine;
 struct RoutineHandle;
+
+// The contact hooks a component class overrides, one bit each. The physics worlds gather and
+// report contacts only where a component on either side has a hook of that kind.
+enum ContactHook : uint16_t {
+  kTriggerEnterHook = 1 << 0,
+  kTriggerStayHook = 1 << 1,
+  kTriggerExitHook = 1 << 2,
+  kCollisionEnterHook = 1 << 3,
+  kCollisionStayHook = 1 << 4,
+  kCollisionExitHook = 1 << 5,
+  kTriggerEnter2DHook = 1 << 6,
+  kTriggerStay2DHook = 1 << 7,
+  kTriggerExit2DHook = 1 << 8,
+  kCollisionEnter2DHook = 1 << 9,
+  kCollisionStay2DHook = 1 << 10,
+  kCollisionExit2DHook = 1 << 11,
+  kAllContactHooks = (1 << 12) - 1,
+};
+constexpr uint16_t kTriggerHooks = kTriggerEnterHook | kTriggerStayHook | kTriggerExitHook;
+constexpr uint16_t kCollisionHooks = kCollisionEnterHook | kCollisionStayHook | kCollisionExitHook;
+constexpr uint16_t kTriggerHooks2D = kTriggerEnter2DHook | kTriggerStay2DHook | kTriggerExit2DHook;
+constexpr uint16_t kCollisionHooks2D = kCollisionEnter2DHook | kCollisionStay2DHook | kCollisionExit2DHook;
+
+template <class T>
+constexpr uint16_t ContactHooksOf();  // below
 
 class Component : public Handleable {
  public:
@@ -48,6 +74,8 @@ class Component : public Handleable {
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
   bool destroyRequested() const { return destroyRequested_ || object_->destroyRequested(); }
+  // The contact hooks (ContactHook bits) its class overrides.
+  uint16_t contactHooks() const { return contactHooks_; }
 
   // Routines bound to this component. The first step runs inside StartRoutine. A routine ends
   // when it returns, is stopped, or its component is destroyed or its object deactivated.
@@ -103,7 +131,48 @@ class Component : public Handleable {
   bool destroyRequested_ = false;
   bool destroyed_ = false;  // OnDestroy ran
   uint8_t hookUnused_ = 0;
+  uint16_t contactHooks_ = kAllContactHooks;  // of its class; all for a class not known at compile time
   int listIndex_[3] = {-1, -1, -1};
 };
+
+namespace component_detail {
+// Brings each contact hook of T into scope as it is declared: a pointer to it names the class
+// that last overrode it, or Component when none did.
+template <class T>
+struct HookProbe : T {
+  using T::OnCollisionEnter, T::OnCollisionStay, T::OnCollisionExit;
+  using T::OnCollisionEnter2D, T::OnCollisionStay2D, T::OnCollisionExit2D;
+  using T::OnTriggerEnter, T::OnTriggerStay, T::OnTriggerExit;
+  using T::OnTriggerEnter2D, T::OnTriggerStay2D, T::OnTriggerExit2D;
+};
+}  // namespace component_detail
+
+template <class T>
+constexpr uint16_t ContactHooksOf() {
+  static_assert(std::is_base_of_v<Component, T>);
+  if constexpr (std::is_final_v<T>) {
+    return kAllContactHooks;
+  } else {
+    using P = component_detail::HookProbe<T>;
+    using C = Component;
+    uint16_t bits = 0;
+#define ENG_CONTACT_HOOK_BIT(hook, Arg, bit) \
+  if (!std::is_same_v<decltype(&P::hook), void (C::*)(Arg)>) bits |= bit;
+    ENG_CONTACT_HOOK_BIT(OnTriggerEnter, Collider&, kTriggerEnterHook)
+    ENG_CONTACT_HOOK_BIT(OnTriggerStay, Collider&, kTriggerStayHook)
+    ENG_CONTACT_HOOK_BIT(OnTriggerExit, Collider&, kTriggerExitHook)
+    ENG_CONTACT_HOOK_BIT(OnCollisionEnter, const Collision&, kCollisionEnterHook)
+    ENG_CONTACT_HOOK_BIT(OnCollisionStay, const Collision&, kCollisionStayHook)
+    ENG_CONTACT_HOOK_BIT(OnCollisionExit, const Collision&, kCollisionExitHook)
+    ENG_CONTACT_HOOK_BIT(OnTriggerEnter2D, Collider2D&, kTriggerEnter2DHook)
+    ENG_CONTACT_HOOK_BIT(OnTriggerStay2D, Collider2D&, kTriggerStay2DHook)
+    ENG_CONTACT_HOOK_BIT(OnTriggerExit2D, Collider2D&, kTriggerExit2DHook)
+    ENG_CONTACT_HOOK_BIT(OnCollisionEnter2D, const Collision2D&, kCollisionEnter2DHook)
+    ENG_CONTACT_HOOK_BIT(OnCollisionStay2D, const Collision2D&, kCollisionStay2DHook)
+    ENG_CONTACT_HOOK_BIT(OnCollisionExit2D, const Collision2D&, kCollisionExit2DHook)
+#undef ENG_CONTACT_HOOK_BIT
+    return bits;
+  }
+}
 
 }  // namespace eng

@@ -234,6 +234,9 @@ void Engine::DestroyComponentNow(Component& c) {
   if (it == comps.end()) return;
   std::unique_ptr<Component> holder = std::move(*it);
   comps.erase(it);
+  uint16_t hooks = 0;
+  for (auto& p : comps) hooks |= p->contactHooks_;
+  live->object_->contactHooks_ = hooks;
 }
 
 void Engine::ForEachObject(bool includeInactive, const std::function<bool(Object&)>& visit) const {

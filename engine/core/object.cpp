@@ -245,6 +245,7 @@ Component* Object::AddComponent(const TypeInfo& type) {
   if (!type.createComponent) return nullptr;
   auto c = type.createComponent();
   Component* raw = c.get();
+  raw->contactHooks_ = type.contactHooks;
   AttachComponent(std::move(c), &type);
   return raw;
 }
@@ -254,6 +255,7 @@ void Object::AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type)
   raw->object_ = this;
   raw->type_ = type ? type : Registry::Get().Of(typeid(*raw));
   components_.push_back(std::move(c));
+  contactHooks_ |= raw->contactHooks_;
   if (engine_->buildingObjects() || !activeInHierarchy()) return;
   Ref<Component> ref(raw);
   raw->created_ = true;

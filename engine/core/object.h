@@ -18,6 +18,8 @@
 namespace eng {
 
 class Component;
+template <class T>
+constexpr uint16_t ContactHooksOf();  // engine/core/component.h
 class Engine;
 class Object;
 class Scene;
@@ -114,11 +116,15 @@ class Object final : public Handleable {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    raw->contactHooks_ = ContactHooksOf<T>();
     AttachComponent(std::move(c), TypeOf<T>());
     return raw;
   }
   Component* AddComponent(const TypeInfo& type);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // The contact hooks (ContactHook bits) that the classes of its components override, enabled
+  // or not.
+  uint16_t contactHooks() const { return contactHooks_; }
 
   template <class T>
   T* GetComponent() const {
@@ -183,6 +189,7 @@ class Object final : public Handleable {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyRequested_ = false;
+  uint16_t contactHooks_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<Object>> children_;

@@ -32,6 +32,8 @@
 namespace eng {
 
 class Component;
+template <class T>
+constexpr uint16_t ContactHooksOf();  // engine/core/component.h
 class Record;
 class ReadContext;
 class WriteContext;
@@ -77,6 +79,7 @@ struct TypeInfo {
   std::string menuPath;           // add-component or create-menu entry
   std::string defaultAssetName;   // records: the name a new asset gets
   std::function<std::unique_ptr<Component>()> createComponent;
+  uint16_t contactHooks = 0xffff;  // components: the ContactHook bits the class overrides
   std::function<std::shared_ptr<Record>()> createRecord;
   std::vector<FieldInfo> fields;  // base fields first
   std::vector<MethodInfo> methods;
@@ -270,6 +273,7 @@ TypeInfo& Registry::Register(std::string name) {
   info.commands.clear();
   if constexpr (std::is_base_of_v<Component, T>) {
     info.kind = TypeKind::Component;
+    info.contactHooks = ContactHooksOf<T>();
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
   } else if constexpr (std::is_base_of_v<Record, T>) {

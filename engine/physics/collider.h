@@ -81,10 +81,6 @@ class Collider : public Component {
   glm::vec3 shapeScale_{1};
   bool shapeStale_ = true;
   bool shapeAllowMesh_ = false;
-  // Whether the object has components other than physics ones (that may want reports), for the
-  // object's component types as last seen.
-  uint64_t listenerTypes_ = 0;
-  bool hasListeners_ = true;
 };
 
 class BoxCollider : public Collider {

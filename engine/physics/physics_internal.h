@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/contact_reports.h"
 #include "engine/physics/physics_world.h"
 
 namespace eng::physics_detail {
@@ -88,12 +89,7 @@ struct WorldImpl {
   void ApplyMoves(float dt);
   void WriteBack();
   void GatherContacts();
-  void Deliver();
-  struct Event;
-  void DeliverSide(const Event& e, bool sideA);
   glm::vec3 BodyVelocity(Rigidbody* b) const;
-  // Whether reports for this collider can reach a component other than physics ones.
-  static bool Listens(Collider& c);
 
   // ---- queries ----
   bool Accept(const Collider* c, const QueryFilter& f) const;
@@ -118,36 +114,19 @@ struct WorldImpl {
   int bodies = 0;
 
   // ---- contacts ----
-  struct Pair {
-    uint64_t lo = 0, hi = 0;  // serials, lo < hi
-    Ref<Collider> a, b;       // the colliders with serials lo and hi
-    bool trigger = false;
-    bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+  struct Sides {
+    using Collider = eng::Collider;
+    using Body = Rigidbody;
+    using Point = ContactPoint;
+    using Report = Collision;
+    using Velocity = glm::vec3;
+    static constexpr uint16_t kTrigger = kTriggerHooks, kCollision = kCollisionHooks;
+    static uint64_t Serial(const Collider& c) { return c.serial_; }
+    static Body* BodyOf(const Collider& c) { return c.attached_; }
+    static void Send(Component& to, ContactKind kind, Collider& other);
+    static void Send(Component& to, ContactKind kind, const Collision& report);
   };
-  struct PointGroup {
-    Pair pair;
-    Collider* a = nullptr;  // pair.a and pair.b, as raw pointers while gathering
-    Collider* b = nullptr;
-    uint32_t first = 0, count = 0;  // in rawPoints
-    bool operator<(const PointGroup& o) const { return pair < o.pair || (!(o.pair < pair) && first < o.first); }
-  };
-  enum class Kind : uint8_t { Enter, Stay, Exit };
-  struct Event {
-    Kind kind;
-    bool trigger;
-    bool toA = true, toB = true;  // sides with components that may want the report
-    Ref<Collider> a, b;  // a entered the world first
-    Ref<Rigidbody> bodyA, bodyB;
-    glm::vec3 velocityA{0}, velocityB{0};
-    uint32_t first = 0, count = 0;  // in points; normals point out of b toward a
-  };
-  std::vector<PointGroup> groups;
-  std::vector<ContactPoint> rawPoints;
-  std::vector<ContactPoint> points;
-  std::vector<Pair> previous, current;
-  std::vector<Event> events;
-  std::vector<Ref<Component>> receivers;
-  Collision scratch;
+  ContactReports<Sides> contacts;
 };
 
 }  // namespace eng::physics_detail

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "engine/core/log.h"
 #include "engine/data/format.h"
@@ -541,40 +540,8 @@ glm::vec3 WorldImpl::BodyVelocity(Rigidbody* b) const {
   return ToGlm(b->isKinematic_ ? b->proxy_->rigid()->getLinearVelocity() : b->proxy_->preVelocity);
 }
 
-namespace {
-
-// A signature of an object's component types, in order.
-uint64_t TypeSignature(const Object& o) {
-  uint64_t h = 1469598103934665603ull ^ o.components().size();
-  for (auto& c : o.components()) {
-    h ^= reinterpret_cast<uintptr_t>(&typeid(*c));
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
-bool OtherThanPhysics(const Object& o, uint64_t& cachedTypes, bool& cached) {
-  const uint64_t types = TypeSignature(o);
-  if (types != cachedTypes) {
-    cachedTypes = types;
-    cached = false;
-    for (auto& c : o.components())
-      if (!dynamic_cast<const Collider*>(c.get()) && !dynamic_cast<const Rigidbody*>(c.get())) cached = true;
-  }
-  return cached;
-}
-
-}  // namespace
-
-bool WorldImpl::Listens(Collider& c) {
-  if (OtherThanPhysics(c.object(), c.listenerTypes_, c.hasListeners_)) return true;
-  Rigidbody* b = c.attached_;
-  return b && &b->object() != &c.object() && OtherThanPhysics(b->object(), b->listenerTypes_, b->hasListeners_);
-}
-
 void WorldImpl::GatherContacts() {
-  groups.clear();
-  rawPoints.clear();
+  contacts.Begin();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -584,156 +551,36 @@ void WorldImpl::GatherContacts() {
     const Proxy* pb = ProxyOf(m->getBody1());
     if (!pa || !pb) continue;
     const bool trigger = pa->kind == Proxy::Kind::Trigger || pb->kind == Proxy::Kind::Trigger;
-    int open = -1;
-    Collider* openA = nullptr;
-    Collider* openB = nullptr;
-    bool keepPoints = false;
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kTouchDistance) continue;
       Collider* ca = pa->ColliderAt(pt.m_index0);
       Collider* cb = pb->ColliderAt(pt.m_index1);
-      if (!ca || !cb || ca == cb) continue;
-      if (open < 0 || ca != openA || cb != openB) {
-        PointGroup g;
-        const bool aFirst = ca->serial_ < cb->serial_;
-        g.a = aFirst ? ca : cb;
-        g.b = aFirst ? cb : ca;
-        g.pair.lo = g.a->serial_;
-        g.pair.hi = g.b->serial_;
-        g.pair.trigger = trigger;
-        g.first = uint32_t(rawPoints.size());
-        groups.push_back(g);
-        open = int(groups.size()) - 1;
-        openA = ca;
-        openB = cb;
-        // Contact points are only kept for collisions that someone may hear about.
-        keepPoints = !trigger && (Listens(*ca) || Listens(*cb));
-      }
-      if (!keepPoints) continue;
-      // Bullet's normal points from body1 toward body0; store it as seen by the pair's first side.
-      glm::vec3 n0 = ToGlm(pt.m_normalWorldOnB);
+      if (!ca || !cb || !contacts.Touch(*ca, *cb, trigger)) continue;
+      // Bullet's normal points from body1 toward body0: out of cb, as seen from ca.
       ContactPoint cp;
       cp.point = ToGlm((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * btScalar(0.5));
-      cp.normal = ca->serial_ < cb->serial_ ? n0 : -n0;
+      cp.normal = ToGlm(pt.m_normalWorldOnB);
       cp.separation = pt.getDistance();
-      rawPoints.push_back(cp);
-      ++groups[size_t(open)].count;
+      contacts.AddPoint(cp);
     }
   }
-  std::sort(groups.begin(), groups.end());
-
-  events.clear();
-  points.clear();
-  current.clear();
-  auto makeEvent = [&](Kind kind, const Pair& pair, Collider* a, Collider* b) {
-    Event e;
-    e.kind = kind;
-    e.trigger = pair.trigger;
-    e.a = pair.a;
-    e.b = pair.b;
-    Rigidbody* ba = a ? a->attached_ : nullptr;
-    Rigidbody* bb = b ? b->attached_ : nullptr;
-    e.bodyA = ba;
-    e.bodyB = bb;
-    if (kind != Kind::Exit) {
-      e.velocityA = BodyVelocity(ba);
-      e.velocityB = BodyVelocity(bb);
-    }
-    e.toA = a && Listens(*a);
-    e.toB = b && Listens(*b);
-    e.first = uint32_t(points.size());
-    return e;
-  };
-  size_t gi = 0, pi = 0;
-  while (gi < groups.size() || pi < previous.size()) {
-    const bool haveGroup = gi < groups.size();
-    if (haveGroup && (pi >= previous.size() || !(previous[pi] < groups[gi].pair))) {
-      PointGroup& g = groups[gi];
-      const bool stay = pi < previous.size() && !(g.pair < previous[pi]);
-      Pair pair = stay ? previous[pi] : g.pair;
-      if (!stay) {
-        pair.a = g.a;
-        pair.b = g.b;
-      }
-      current.push_back(pair);
-      Event e = makeEvent(stay ? Kind::Stay : Kind::Enter, pair, g.a, g.b);
-      size_t gj = gi;
-      for (; gj < groups.size() && !(g.pair < groups[gj].pair); ++gj)
-        for (uint32_t k = 0; k < groups[gj].count; ++k) points.push_back(rawPoints[groups[gj].first + k]);
-      e.count = uint32_t(points.size()) - e.first;
-      if (e.toA || e.toB) events.push_back(e);
-      gi = gj;
-      if (stay) ++pi;
-    } else {
-      const Pair& pair = previous[pi];
-      Collider* a = pair.a.get();
-      Collider* b = pair.b.get();
-      if (a && b) {
-        Event e = makeEvent(Kind::Exit, pair, a, b);
-        if (e.toA || e.toB) events.push_back(e);
-      }
-      ++pi;
-    }
-  }
-  previous.swap(current);
+  contacts.Diff([this](Rigidbody* b) { return BodyVelocity(b); });
 }
 
-void WorldImpl::Deliver() {
-  for (size_t i = 0; i < events.size(); ++i) {
-    if (events[i].toA) DeliverSide(events[i], true);
-    if (events[i].toB) DeliverSide(events[i], false);
+void WorldImpl::Sides::Send(Component& to, ContactKind kind, Collider& other) {
+  switch (kind) {
+    case ContactKind::Enter: to.OnTriggerEnter(other); break;
+    case ContactKind::Stay: to.OnTriggerStay(other); break;
+    case ContactKind::Exit: to.OnTriggerExit(other); break;
   }
 }
 
-void WorldImpl::DeliverSide(const Event& e, bool sideA) {
-  const Ref<Collider>& selfRef = sideA ? e.a : e.b;
-  const Ref<Collider>& otherRef = sideA ? e.b : e.a;
-  const Ref<Rigidbody>& selfBodyRef = sideA ? e.bodyA : e.bodyB;
-  const Ref<Rigidbody>& otherBodyRef = sideA ? e.bodyB : e.bodyA;
-  Collider* self = selfRef.get();
-  if (!self || !otherRef.get()) return;
-  Ref<Object> targets[2] = {&self->object(), nullptr};
-  if (Rigidbody* sb = selfBodyRef.get(); sb && &sb->object() != &self->object()) targets[1] = &sb->object();
-
-  if (!e.trigger) {
-    scratch.contacts.clear();
-    const float sign = sideA ? 1.f : -1.f;
-    for (uint32_t k = 0; k < e.count; ++k) {
-      ContactPoint cp = points[e.first + k];
-      cp.normal *= sign;
-      scratch.contacts.push_back(cp);
-    }
-    scratch.relativeVelocity = sideA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
-  }
-  for (const Ref<Object>& target : targets) {
-    Object* obj = target.get();
-    if (!obj) continue;
-    receivers.clear();
-    for (auto& c : obj->components()) receivers.emplace_back(c.get());
-    for (const Ref<Component>& rr : receivers) {
-      Component* comp = rr.get();
-      if (!comp || !comp->isActiveAndEnabled()) continue;
-      self = selfRef.get();
-      Collider* other = otherRef.get();
-      if (!self || !other) return;
-      if (e.trigger) {
-        switch (e.kind) {
-          case Kind::Enter: comp->OnTriggerEnter(*other); break;
-          case Kind::Stay: comp->OnTriggerStay(*other); break;
-          case Kind::Exit: comp->OnTriggerExit(*other); break;
-        }
-      } else {
-        scratch.collider = other;
-        scratch.rigidbody = otherBodyRef.get();
-        scratch.thisCollider = self;
-        switch (e.kind) {
-          case Kind::Enter: comp->OnCollisionEnter(scratch); break;
-          case Kind::Stay: comp->OnCollisionStay(scratch); break;
-          case Kind::Exit: comp->OnCollisionExit(scratch); break;
-        }
-      }
-    }
+void WorldImpl::Sides::Send(Component& to, ContactKind kind, const Collision& report) {
+  switch (kind) {
+    case ContactKind::Enter: to.OnCollisionEnter(report); break;
+    case ContactKind::Stay: to.OnCollisionStay(report); break;
+    case ContactKind::Exit: to.OnCollisionExit(report); break;
   }
 }
 
@@ -900,7 +747,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
   ++w.steps;
   w.WriteBack();
   w.GatherContacts();
-  w.Deliver();
+  w.contacts.Deliver();
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -1039,5 +886,6 @@ bool PhysicsWorld::ComputePenetration(const Collider& a, glm::vec3 positionA, gl
 int PhysicsWorld::bodyCount() const { return impl_->bodies; }
 int PhysicsWorld::colliderCount() const { return impl_->colliders; }
 uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+int PhysicsWorld::reportedPairCount() const { return int(impl_->contacts.followedPairs()); }
 
 }  // namespace eng

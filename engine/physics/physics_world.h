@@ -11,9 +11,11 @@
 //      starts from (after the moves of 2.), so a body that the step brings into contact is
 //      reported at the next step.
 //
-// Contact reports go to every enabled component on the objects of both colliders (and on the
-// object of a collider's body when that is another object): trigger enter/stay/exit when either
-// collider is a trigger, collision enter/stay/exit otherwise. Reports are ordered by collider
+// Contact reports go to every enabled component with that hook on the objects of both colliders
+// (and on the object of a collider's body when that is another object): trigger enter/stay/exit
+// when either collider is a trigger, collision enter/stay/exit otherwise. A touching pair is
+// only followed while a component class on either side overrides a hook of its kind (enabled or
+// not), so a listener added during a touch hears an enter at the next step. Reports are ordered by collider
 // pair: the pair of colliders that entered the world earliest comes first, and within a pair
 // the side that entered first hears first. A report whose other collider has been destroyed by
 // an earlier report is dropped; a collider that is disabled while touching something gets exit
@@ -89,6 +91,9 @@ class PhysicsWorld : public EngineModule {
   int bodyCount() const;      // built bodies
   int colliderCount() const;  // colliders in the world
   uint64_t stepCount() const;
+  // Touching collider pairs followed for reports at the last step: only those where a component
+  // on either side has a contact hook of the pair's kind.
+  int reportedPairCount() const;
 
  private:
   friend class Collider;

@@ -125,8 +125,6 @@ class Rigidbody : public Component {
   std::vector<Collider*> solids_;    // attached non-trigger colliders
   std::vector<Collider*> triggers_;  // attached trigger colliders
   bool dirty_ = false;
-  uint64_t listenerTypes_ = 0;  // as in Collider
-  bool hasListeners_ = true;
 };
 
 }  // namespace eng

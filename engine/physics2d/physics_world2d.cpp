@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/format.h"
+#include "engine/physics/contact_reports.h"
 
 namespace eng {
 namespace physics2d_detail {
@@ -108,8 +109,6 @@ struct World2DImpl {
   void ApplyMoves(float dt);
   void WriteBack();
   void GatherContacts();
-  struct Event;
-  void DeliverSide(const Event& e, bool sideA);
   bool Accept(const Collider2D* c, const QueryFilter& f) const;
   static uint64_t SerialOf(const Collider2D& c) { return c.serial_; }
 
@@ -123,31 +122,19 @@ struct World2DImpl {
   int colliders = 0;
   int bodies = 0;
 
-  struct Pair {
-    uint64_t lo = 0, hi = 0;
-    Ref<Collider2D> a, b;
-    bool trigger = false;
-    bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+  struct Sides {
+    using Collider = Collider2D;
+    using Body = Rigidbody2D;
+    using Point = ContactPoint2D;
+    using Report = Collision2D;
+    using Velocity = glm::vec2;
+    static constexpr uint16_t kTrigger = kTriggerHooks2D, kCollision = kCollisionHooks2D;
+    static uint64_t Serial(const Collider2D& c) { return c.serial_; }
+    static Rigidbody2D* BodyOf(const Collider2D& c) { return c.attached_; }
+    static void Send(Component& to, physics_detail::ContactKind kind, Collider2D& other);
+    static void Send(Component& to, physics_detail::ContactKind kind, const Collision2D& report);
   };
-  struct Touch {
-    Pair pair;
-    uint32_t first = 0, count = 0;
-  };
-  enum class Kind : uint8_t { Enter, Stay, Exit };
-  struct Event {
-    Kind kind;
-    bool trigger;
-    Ref<Collider2D> a, b;
-    Ref<Rigidbody2D> bodyA, bodyB;
-    glm::vec2 velocityA{0}, velocityB{0};
-    uint32_t first = 0, count = 0;  // normals out of b toward a
-  };
-  std::vector<Touch> touches;
-  std::vector<ContactPoint2D> rawPoints, points;
-  std::vector<Pair> previous, current;
-  std::vector<Event> events;
-  std::vector<Ref<Component>> receivers;
-  Collision2D scratch;
+  physics_detail::ContactReports<Sides> contacts;
 };
 
 World2DImpl::~World2DImpl() {
@@ -445,133 +432,47 @@ void World2DImpl::WriteBack() {
 }
 
 void World2DImpl::GatherContacts() {
-  touches.clear();
-  rawPoints.clear();
+  contacts.Begin();
   for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
     Collider2D* ca = ColliderOf(c->GetFixtureA());
     Collider2D* cb = ColliderOf(c->GetFixtureB());
     if (!ca || !cb || !ca->serial_ || !cb->serial_) continue;
-    Touch t;
-    const bool aFirst = ca->serial_ < cb->serial_;
-    t.pair.lo = aFirst ? ca->serial_ : cb->serial_;
-    t.pair.hi = aFirst ? cb->serial_ : ca->serial_;
-    t.pair.a = aFirst ? ca : cb;
-    t.pair.b = aFirst ? cb : ca;
-    t.pair.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
-    t.first = uint32_t(rawPoints.size());
-    if (!t.pair.trigger) {
-      b2WorldManifold wm;
-      c->GetWorldManifold(&wm);
-      // Box2D's normal points from A to B; seen from the pair's first side it points out of the
-      // other collider.
-      glm::vec2 n = ToGlm(wm.normal);
-      glm::vec2 forFirst = aFirst ? -n : n;
-      for (int i = 0; i < c->GetManifold()->pointCount; ++i) {
-        ContactPoint2D p;
-        p.point = ToGlm(wm.points[i]);
-        p.normal = forFirst;
-        p.separation = wm.separations[i];
-        rawPoints.push_back(p);
-        ++t.count;
-      }
+    const bool trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+    if (!contacts.Touch(*ca, *cb, trigger)) continue;
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    // Box2D's normal points from A to B; out of B toward A is the reverse.
+    const glm::vec2 n = -ToGlm(wm.normal);
+    for (int i = 0; i < c->GetManifold()->pointCount; ++i) {
+      ContactPoint2D p;
+      p.point = ToGlm(wm.points[i]);
+      p.normal = n;
+      p.separation = wm.separations[i];
+      contacts.AddPoint(p);
     }
-    touches.push_back(t);
   }
-  std::stable_sort(touches.begin(), touches.end(),
-                   [](const Touch& x, const Touch& y) { return x.pair < y.pair; });
-
-  auto velocity = [](Rigidbody2D* b) {
+  contacts.Diff([](Rigidbody2D* b) {
     if (!b || !b->proxy_) return glm::vec2(0);
     return b->isKinematic_ ? ToGlm(b->proxy_->body->GetLinearVelocity()) : b->proxy_->preVelocity;
-  };
-  events.clear();
-  points.clear();
-  current.clear();
-  auto makeEvent = [&](Kind kind, const Pair& pair) {
-    Event e;
-    e.kind = kind;
-    e.trigger = pair.trigger;
-    e.a = pair.a;
-    e.b = pair.b;
-    if (Collider2D* a = pair.a.get()) e.bodyA = a->attached_;
-    if (Collider2D* b = pair.b.get()) e.bodyB = b->attached_;
-    if (kind != Kind::Exit) {
-      e.velocityA = velocity(e.bodyA.get());
-      e.velocityB = velocity(e.bodyB.get());
-    }
-    e.first = uint32_t(points.size());
-    return e;
-  };
-  size_t ti = 0, pi = 0;
-  while (ti < touches.size() || pi < previous.size()) {
-    if (ti < touches.size() && (pi >= previous.size() || !(previous[pi] < touches[ti].pair))) {
-      const Pair& pair = touches[ti].pair;
-      const bool stay = pi < previous.size() && !(pair < previous[pi]);
-      Event e = makeEvent(stay ? Kind::Stay : Kind::Enter, pair);
-      size_t tj = ti;
-      for (; tj < touches.size() && !(pair < touches[tj].pair); ++tj)
-        for (uint32_t k = 0; k < touches[tj].count; ++k) points.push_back(rawPoints[touches[tj].first + k]);
-      e.count = uint32_t(points.size()) - e.first;
-      events.push_back(e);
-      current.push_back(pair);
-      ti = tj;
-      if (stay) ++pi;
-    } else {
-      events.push_back(makeEvent(Kind::Exit, previous[pi]));
-      ++pi;
-    }
-  }
-  previous.swap(current);
+  });
 }
 
-void World2DImpl::DeliverSide(const Event& e, bool sideA) {
-  const Ref<Collider2D>& selfRef = sideA ? e.a : e.b;
-  const Ref<Collider2D>& otherRef = sideA ? e.b : e.a;
-  const Ref<Rigidbody2D>& selfBodyRef = sideA ? e.bodyA : e.bodyB;
-  const Ref<Rigidbody2D>& otherBodyRef = sideA ? e.bodyB : e.bodyA;
-  Collider2D* self = selfRef.get();
-  if (!self || !otherRef.get()) return;
-  Ref<Object> targets[2] = {&self->object(), nullptr};
-  if (Rigidbody2D* sb = selfBodyRef.get(); sb && &sb->object() != &self->object()) targets[1] = &sb->object();
-  if (!e.trigger) {
-    scratch.contacts.clear();
-    const float sign = sideA ? 1.f : -1.f;
-    for (uint32_t k = 0; k < e.count; ++k) {
-      ContactPoint2D cp = points[e.first + k];
-      cp.normal *= sign;
-      scratch.contacts.push_back(cp);
-    }
-    scratch.relativeVelocity = sideA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+void World2DImpl::Sides::Send(Component& to, physics_detail::ContactKind kind, Collider2D& other) {
+  using physics_detail::ContactKind;
+  switch (kind) {
+    case ContactKind::Enter: to.OnTriggerEnter2D(other); break;
+    case ContactKind::Stay: to.OnTriggerStay2D(other); break;
+    case ContactKind::Exit: to.OnTriggerExit2D(other); break;
   }
-  for (const Ref<Object>& target : targets) {
-    Object* obj = target.get();
-    if (!obj) continue;
-    receivers.clear();
-    for (auto& c : obj->components()) receivers.emplace_back(c.get());
-    for (const Ref<Component>& rr : receivers) {
-      Component* comp = rr.get();
-      if (!comp || !comp->isActiveAndEnabled()) continue;
-      self = selfRef.get();
-      Collider2D* other = otherRef.get();
-      if (!self || !other) return;
-      if (e.trigger) {
-        switch (e.kind) {
-          case Kind::Enter: comp->OnTriggerEnter2D(*other); break;
-          case Kind::Stay: comp->OnTriggerStay2D(*other); break;
-          case Kind::Exit: comp->OnTriggerExit2D(*other); break;
-        }
-      } else {
-        scratch.collider = other;
-        scratch.rigidbody = otherBodyRef.get();
-        scratch.thisCollider = self;
-        switch (e.kind) {
-          case Kind::Enter: comp->OnCollisionEnter2D(scratch); break;
-          case Kind::Stay: comp->OnCollisionStay2D(scratch); break;
-          case Kind::Exit: comp->OnCollisionExit2D(scratch); break;
-        }
-      }
-    }
+}
+
+void World2DImpl::Sides::Send(Component& to, physics_detail::ContactKind kind, const Collision2D& report) {
+  using physics_detail::ContactKind;
+  switch (kind) {
+    case ContactKind::Enter: to.OnCollisionEnter2D(report); break;
+    case ContactKind::Stay: to.OnCollisionStay2D(report); break;
+    case ContactKind::Exit: to.OnCollisionExit2D(report); break;
   }
 }
 
@@ -874,10 +775,7 @@ void PhysicsWorld2D::PhysicsStep(float dt) {
   w.world.Step(dt, 8, 3);
   w.WriteBack();
   w.GatherContacts();
-  for (size_t i = 0; i < w.events.size(); ++i) {
-    w.DeliverSide(w.events[i], true);
-    w.DeliverSide(w.events[i], false);
-  }
+  w.contacts.Deliver();
 }
 
 void PhysicsWorld2D::SyncTransforms() {

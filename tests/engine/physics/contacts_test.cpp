@@ -254,5 +254,82 @@ TEST_F(ContactTest, DisabledComponentsAndInactiveObjectsHearNothing) {
   EXPECT_EQ(on->lines, (Lines{"TriggerEnter Ball"}));
 }
 
+// Classes with some contact hooks: the engine reads from the class which hooks it overrides.
+class Quiet : public Component {
+  void OnFrame() override {}
+};
+class EntersOnly : public Component {
+ protected:
+  void OnCollisionEnter(const Collision&) override {}
+};
+class EntersAndStays : public EntersOnly {
+ protected:
+  void OnCollisionStay(const Collision&) override {}
+};
+class FlatTrigger : public Component {
+ public:
+  void OnTriggerExit2D(Collider2D&) override {}
+};
+
+TEST(ContactHooks, AreReadFromTheClass) {
+  EXPECT_EQ(ContactHooksOf<Quiet>(), 0);
+  EXPECT_EQ(ContactHooksOf<Collider>(), 0);
+  EXPECT_EQ(ContactHooksOf<EntersOnly>(), kCollisionEnterHook);
+  EXPECT_EQ(ContactHooksOf<EntersAndStays>(), kCollisionEnterHook | kCollisionStayHook);
+  EXPECT_EQ(ContactHooksOf<FlatTrigger>(), kTriggerExit2DHook);
+  EXPECT_EQ(ContactHooksOf<ContactLog>(), kTriggerHooks | kCollisionHooks);
+}
+
+// A dynamic box resting on the floor, with `extra` on the box's object.
+TEST_F(ContactTest, OnlyPairsSomeoneCanHearAreFollowed) {
+  Object& floor = Floor();
+  Object& box = Make("Box", {0, 0.5f, 0}, Body::Dynamic);
+  AddBox(box, {1, 1, 1});
+  box.AddComponent<Quiet>();
+  Steps(2);
+  EXPECT_EQ(world->reportedPairCount(), 0) << "no component with a collision hook";
+
+  // A trigger listener does not make a collision heard either.
+  auto* triggerOnly = floor.AddComponent<FlatTrigger>();
+  Steps(1);
+  EXPECT_EQ(world->reportedPairCount(), 0);
+
+  // A listener added during the touch hears it begin at the next step, then stay.
+  auto* log = floor.AddComponent<ContactLog>();
+  Steps(2);
+  EXPECT_EQ(world->reportedPairCount(), 1);
+  EXPECT_EQ(log->lines, (Lines{"CollisionEnter Box", "CollisionStay Box"}));
+
+  // Disabled, it still holds the pair: enabled again it hears the touch go on.
+  log->SetEnabled(false);
+  Steps(1);
+  EXPECT_EQ(world->reportedPairCount(), 1);
+  log->SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(log->lines, (Lines{"CollisionEnter Box", "CollisionStay Box", "CollisionStay Box"}));
+
+  // Once the only listener is gone, the pair is dropped without a report.
+  engine->DestroyImmediate(log);
+  engine->DestroyImmediate(triggerOnly);
+  Steps(1);
+  EXPECT_EQ(world->reportedPairCount(), 0);
+}
+
+// Only the hooks a class overrides are called; an object whose body is on its parent hears
+// through the body's object too.
+TEST_F(ContactTest, ABodyObjectsListenerMakesItsChildCollidersHeard) {
+  Floor();
+  Object& crate = Make("Crate", {0, 0.5f, 0}, Body::Dynamic);
+  crate.AddComponent<Quiet>();
+  Object& part = Make("Part", {0, 0, 0}, Body::None, &crate.transform());
+  AddBox(part, {1, 1, 1});
+  Steps(2);
+  EXPECT_EQ(world->reportedPairCount(), 0);
+  auto* log = crate.AddComponent<ContactLog>();
+  Steps(1);
+  EXPECT_EQ(world->reportedPairCount(), 1);
+  EXPECT_EQ(log->lines, (Lines{"CollisionEnter Floor"}));
+}
+
 }  // namespace
 }  // namespace physics_test
