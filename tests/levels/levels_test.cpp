@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -128,6 +130,66 @@ TEST_P(LevelTest, HoldingForwardAndJumpingOnlyTheGapsFailsOnATrap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, LevelTest, testing::ValuesIn(AllLevels()), LevelName);
+
+// What the traps of the later chapters do while their recorded runs go by: each mechanic is seen
+// to have acted in the scene dumped at one of the given moments of the run.
+struct Probe {
+  const char* what;
+  LevelId level;
+  std::vector<double> times;  // seconds into the run; the check must hold at one of them
+  std::string object;
+  std::function<bool(const nlohmann::json& object)> holds;
+};
+
+double Y(const nlohmann::json& o) { return o["position"][1].get<double>(); }
+bool Active(const nlohmann::json& o) { return o["active"].get<bool>(); }
+
+const Probe kProbes[] = {
+    {"the bridge fell under the runner", {3, 0}, {10.9}, "Tile_0", [](const nlohmann::json& o) { return Y(o) < -1; }},
+    {"one plate leaves the gate shut", {3, 0}, {10.9}, "Bars", [](const nlohmann::json& o) { return Active(o) && Y(o) < 1.6; }},
+    {"both plates open the gate", {3, 0}, {14.0}, "Bars", [](const nlohmann::json& o) { return !Active(o); }},
+    {"the patrol left its start on its curve", {3, 1}, {9.3}, "Patroller",
+     [](const nlohmann::json& o) { return std::hypot(o["position"][0].get<double>() - 1.8, o["position"][2].get<double>() - 14) > 0.5; }},
+    {"the collapse drops its near tile first", {3, 1}, {11.0}, "TileA", [](const nlohmann::json& o) { return Y(o) < -1; }},
+    {"the far tile still stands then", {3, 1}, {11.0}, "TileC", [](const nlohmann::json& o) { return Y(o) > -0.6; }},
+    {"the far tile falls last", {3, 1}, {13.0}, "TileC", [](const nlohmann::json& o) { return Y(o) < -1; }},
+    {"the camera holds still before the quake", {3, 2}, {8.2}, "Main Camera",
+     [](const nlohmann::json& o) { return std::abs(Y(o) - 5.5) < 1e-3; }},
+    {"the quake shakes the camera", {3, 2}, {8.6}, "Main Camera", [](const nlohmann::json& o) { return std::abs(Y(o) - 5.5) > 0.01; }},
+    {"the quake floor drops away", {3, 2}, {10.0}, "Tile", [](const nlohmann::json& o) { return Y(o) < -1; }},
+    {"the countdown slams the crusher", {3, 2}, {6.0, 6.4, 6.8, 7.2}, "Crusher", [](const nlohmann::json& o) { return Y(o) < 2; }},
+    {"the floor vanished behind the runner", {3, 3}, {11.2}, "TileNear", [](const nlohmann::json& o) { return !Active(o); }},
+    {"one plate leaves the gate shut", {3, 3}, {11.5}, "Bars", [](const nlohmann::json& o) { return Active(o) && Y(o) < 1.6; }},
+    {"both plates open the gate", {3, 3}, {14.0}, "Bars", [](const nlohmann::json& o) { return !Active(o); }},
+};
+
+class MechanicTest : public testing::TestWithParam<Probe> {};
+
+TEST_P(MechanicTest, ActsDuringTheRecordedRun) {
+  const Probe& p = GetParam();
+  const std::string script = ReadScript(p.level);
+  ASSERT_FALSE(script.empty());
+  bool held = false;
+  for (double t : p.times) {
+    Outcome o = Play(p.level, {script, t, 1});
+    ASSERT_EQ(o.status, 0) << o.log;
+    ASSERT_EQ(o.gm()["currentChapterIndex"], p.level.chapter);
+    ASSERT_EQ(o.gm()["currentLevelIndex"], p.level.level);
+    const nlohmann::json* obj = FindObjectInDump(o.dump, p.object);
+    ASSERT_TRUE(obj) << p.object;
+    held = held || p.holds(*obj);
+  }
+  EXPECT_TRUE(held) << p.what;
+}
+
+void PrintTo(const Probe& p, std::ostream* os) { *os << p.what; }
+
+INSTANTIATE_TEST_SUITE_P(Game, MechanicTest, testing::ValuesIn(kProbes),
+                         [](const testing::TestParamInfo<Probe>& info) {
+                           return "Chapter" + std::to_string(info.param.level.chapter + 1) + "Level" +
+                                  std::to_string(info.param.level.level + 1) + "Check" +
+                                  std::to_string(info.index);
+                         });
 
 TEST(ChaptersTest, ThreeChaptersOfFourDistinctLevelsListedInOrder) {
   auto chapters = GameChapters();
