@@ -107,6 +107,7 @@ void InGamePanel::Reflect(eng::TypeBuilder<InGamePanel>& t) {
   t.Method("UpdateLevelIndicators", &InGamePanel::UpdateLevelIndicators);
   t.Method("OnSettingsButtonClicked", &InGamePanel::OnSettingsButtonClicked);
   t.Method("OnSkipButtonClicked", &InGamePanel::OnSkipButtonClicked);
+  t.Method("UpdateSkipButton", &InGamePanel::UpdateSkipButton);
 }
 
 void InGamePanel::OnCreate() {
