@@ -153,8 +153,8 @@ std::string ReadText(const fs::path& path) {
 }
 
 // From the play button's call to the assembly's first frame (destroy the old level, build it from
-// its template, scatter its props), for the first level and for the largest one (the last of the
-// last chapter).
+// its template, scatter its props), for the first level and for the largest one (the longest
+// road with the most traps: chapter 3 level 4).
 void BM_LevelStart(benchmark::State& state) {
   auto g = StartGame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!g->gm) {
@@ -201,7 +201,7 @@ void BM_PlayChapterByItsScripts(benchmark::State& state) {
   }
   state.counters["sim_seconds_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlayChapterByItsScripts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayChapterByItsScripts)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -42,7 +42,7 @@ TEST(AppTest, StoredProgressBeyondTheListIsClampedToTheLastLevel) {
   nlohmann::json j = ReadJson(out);
   const nlohmann::json* gm = FindComponent(j, "GameManager");
   ASSERT_TRUE(gm);
-  EXPECT_EQ((*gm)["fields"]["currentChapterIndex"], 3);  // four chapters of four levels
+  EXPECT_EQ((*gm)["fields"]["currentChapterIndex"], 4);  // five chapters of four levels
   EXPECT_EQ((*gm)["fields"]["currentLevelIndex"], 3);
 }
 
