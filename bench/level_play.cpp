@@ -169,6 +169,22 @@ void BM_LevelStart(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelStart)->ArgNames({"chapter", "level"})->Args({0, 0})->Args({2, 3})->Unit(benchmark::kMicrosecond);
 
+// The game scene's load as the loading scene hands over: from the load call to the end of the
+// first game frame (its sounds, templates and screens read and built).
+void BM_GameSceneLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto g = StartGame(0, 0, /*fromLoadingScene=*/true);
+    state.ResumeTiming();
+    g->engine->LoadSceneFileNow("scenes/game.json");
+    g->engine->Step(kFrame);
+    state.PauseTiming();
+    g.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // A whole chapter played as a player does, one level after another from the main menu, each by
 // its recorded script (tests/levels/scripts), with the loading scene in front as in the program.
 // Reports simulated seconds per wall-clock second; a level that is not won fails the benchmark.
