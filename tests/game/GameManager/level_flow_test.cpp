@@ -160,6 +160,47 @@ TEST_F(LevelFlowTest, ALevelsPropAreasAreScatteredWheneverItIsBuilt) {
   EXPECT_EQ(props(), 4);
 }
 
+// A retry or restart keeps the level's scenery where it stood; a new start or the next level
+// scatters it anew.
+TEST_F(LevelFlowTest, ARetryKeepsTheSceneryAndANewStartScattersAnew) {
+  WriteAsset("levels/l.json", R"({"name": "L", "children": [{"name": "Area", "components": [
+    {"type": "AreaPropSpawner", "propTemplate": "prop.json", "density": 0.2, "minSpacing": 0.5,
+     "areaPoints": [[0, 0, 0], [10, 0, 0], [10, 0, 10], [0, 0, 10]]}]}]})");
+  // Every live copy's place, size and heading, in the order they were placed.
+  auto scenery = [&] {
+    std::vector<float> out;
+    engine->ForEachObject(true, [&](Object& o) {
+      if (o.name() != "Prop" || o.destroyRequested()) return true;
+      const Transform& t = o.transform();
+      for (glm::vec3 v : {t.position(), t.localScale(), t.eulerAngles()})
+        out.insert(out.end(), {v.x, v.y, v.z});
+      return true;
+    });
+    return out;
+  };
+  for (auto [c, same] : std::initializer_list<std::pair<Way, bool>>{
+           {kRetry, true}, {kRestart, true}, {kStart, false}, {kNext, false}}) {
+    SCOPED_TRACE(c.name);
+    GameManager* gm = Start();
+    Play(gm);
+    const std::vector<float> before = scenery();
+    ASSERT_EQ(before.size(), 20u * 9);
+    gm->OnPlayerHitObstacle();
+    Run(1.6f);
+    c.go(gm);
+    Run(0.5f);
+    const std::vector<float> after = scenery();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after == before, same);
+    // A second retry still finds the same scenery.
+    if (same) {
+      gm->RetryLevel();
+      Run(0.1f);
+      EXPECT_EQ(scenery(), before);
+    }
+  }
+}
+
 TEST_F(LevelFlowTest, WithoutPiecesTheStartIsImmediate) {
   GameManager* gm = Start({}, false);
   gm->StartGame();
