@@ -23,10 +23,13 @@ class LiveList {
     int i = t->liveIndex_;
     t->liveIndex_ = -1;
     if (i < 0 || static_cast<size_t>(i) >= v.size() || v[static_cast<size_t>(i)] != t) return;
+    // The last entry moves into the freed slot; when t is the last one itself, nothing moves
+    // (and t keeps reading as out of the list, so its next Add puts it back).
     T* last = v.back();
+    v.pop_back();
+    if (last == t) return;
     v[static_cast<size_t>(i)] = last;
     last->liveIndex_ = i;
-    v.pop_back();
   }
 
  private:

@@ -5,6 +5,7 @@
 #include "Ads/ConnectController.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/data/format.h"
 
 void InterstitalController::Reflect(eng::TypeBuilder<InterstitalController>& t) {
@@ -182,5 +183,8 @@ void InterstitalController::OnDestroy() {
   StopRoutine(timeoutRoutine);
   if (interstitialAd) interstitialAd->Destroy();
   interstitialAd.reset();
+  // While the scene is being freed (a scene change or the program's end) the caller's game goes
+  // with it: its callback is dropped, so teardown runs no game code.
+  if (const eng::Scene* scene = object().scene(); scene && scene->unloading()) onAdClosedCallback = nullptr;
   RunPendingCallback();
 }

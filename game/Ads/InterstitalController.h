@@ -2,7 +2,9 @@
 // Shows full-screen advertisements between levels. Its one promise: the callback given to Show runs
 // exactly once, whether the advertisement is shown and closed (one frame after the close), fails to
 // show (at once), is not ready (at once, inside Show), stays up longer than 30 s of game time (when
-// the time-out ends), or the controller is destroyed or deactivated first (then).
+// the time-out ends), or the controller is destroyed or deactivated first (then). The one
+// exception: a controller destroyed while its scene is being freed (a scene change, the
+// program's end) drops the callback, so no game code runs during teardown.
 //
 // On its first frame it waits for connectivity (tested every 5 s of game time, for at most 30 s),
 // configures and initialises the ad network and loads the first advertisement; it loads a fresh

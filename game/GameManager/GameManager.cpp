@@ -131,7 +131,7 @@ bool GameManager::IsObstacleLayer(const eng::Object* obj) const {
 
 bool GameManager::IsWinLayer(const eng::Object* obj) const { return obj && winLayer.Contains(obj->layer()); }
 
-void GameManager::SpawnCurrentLevel() {
+void GameManager::SpawnCurrentLevel(bool keepScenery) {
   if (eng::Object* old = currentLevelInstance.get()) engine().Destroy(old);
   currentLevelInstance.reset();
   if (chapters.empty()) {
@@ -150,8 +150,17 @@ void GameManager::SpawnCurrentLevel() {
   level->SetName(eng::Format("Chapter{0}_Level{1}", currentChapterIndex, currentLevelIndex));
   currentLevelInstance = level;
   // Prop areas that come with the level's template are scattered whenever the level is built,
-  // so a rebuilt level (a retry) has its scenery too.
-  for (AreaPropSpawner* spawner : level->GetComponentsInChildren<AreaPropSpawner>()) spawner->SpawnProps();
+  // so a rebuilt level has its scenery too. A fresh build draws from the game's random numbers
+  // and remembers where it started; a rebuild of the same level (a retry) draws the same numbers
+  // again, so its scenery is the same as the attempt before.
+  const std::vector<AreaPropSpawner*> spawners = level->GetComponentsInChildren<AreaPropSpawner>();
+  if (!keepScenery) {
+    sceneryRandom_ = engine().random();
+    for (AreaPropSpawner* spawner : spawners) spawner->SpawnProps();
+    return;
+  }
+  eng::Random random = sceneryRandom_;
+  for (AreaPropSpawner* spawner : spawners) spawner->SpawnProps(random);
 }
 
 void GameManager::ResetPlayer() {
@@ -205,10 +214,10 @@ void GameManager::InitializeLevel() {
   ResetPlayer();
 }
 
+// The same way back into the level as a retry, whatever the moment: every way out of a level
+// ends with the level rebuilt, the character assembled and the game Playing.
 void GameManager::RestartLevel() {
-  CancelPendingFlow();
-  SpawnCurrentLevel();
-  ResetPlayer();
+  RetryLevel();
 }
 
 // ---------------------------------------------------------------- level flow
@@ -315,7 +324,7 @@ eng::Routine GameManager::RespawnAfterShatter() {
 void GameManager::RetryLevel() {
   CancelPendingFlow();
   SetPlayerPhysicsEnabled(false);
-  SpawnCurrentLevel();
+  SpawnCurrentLevel(true);
   ResetPlayer();
   SyncPhysics();
   if (eng::Object* p = player.get())

@@ -6,12 +6,17 @@
 // interstitial), advance with the progress stored (wrapping to the first chapter after the last),
 // skip and the way back to the menu.
 //
-// Prop areas inside a level's template are scattered whenever that level is built; the scene's
-// own prop spawner (areaPropSpawner) is scattered afresh at every start and jump to a level.
+// Prop areas inside a level's template are scattered whenever that level is built: afresh at a
+// start, an advance or a jump to a level, and the same as before at a retry or restart, so the
+// scenery stays put while the player tries a level again. The scene's own prop spawner
+// (areaPropSpawner) is scattered afresh at every start and jump to a level.
 //
 // Pending steps never outlive the level they belong to: StartGame, RetryLevel, RestartLevel and
 // GoToMainMenu cancel the fail screen's wait, the win walk, the continuation that waits for the
 // win's interstitial and a running assembly, so none of them acts on a level started later.
+// RestartLevel is RetryLevel: pressed at any moment (during an assembly, while playing, in the
+// fail wait, during the win walk or while the win's interstitial shows) it ends with the level
+// built afresh, the character assembled and the game Playing with its screens.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +30,7 @@
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "engine/core/routine.h"
+#include "engine/math/random.h"
 #include "engine/tween/tween.h"
 
 class GameManager : public eng::Component {
@@ -47,7 +53,7 @@ class GameManager : public eng::Component {
   bool IsWinLayer(const eng::Object* obj) const;
   void LoadChapterLevel(int chapterIndex, int levelIndex);
   void InitializeLevel();
-  void RestartLevel();
+  void RestartLevel();  // the same as RetryLevel
 
   // ---- level flow
   void StartGame();
@@ -70,7 +76,8 @@ class GameManager : public eng::Component {
  private:
   void LoadProgress();
   void SaveProgress();
-  void SpawnCurrentLevel();
+  // keepScenery: the level's prop areas get the scatter of the last fresh build (a retry).
+  void SpawnCurrentLevel(bool keepScenery = false);
   void ResetPlayer();
   void SetPlayerPhysicsEnabled(bool enabled);
   void ShowMainMenu();
@@ -121,4 +128,6 @@ class GameManager : public eng::Component {
   // Bumped by CancelPendingFlow: a continuation that finds another value belongs to a level
   // that has been left.
   uint32_t flowGeneration_ = 0;
+  // The random numbers the current level's prop areas were scattered from at its last fresh build.
+  eng::Random sceneryRandom_{0};
 };

@@ -23,13 +23,18 @@ void AreaPropSpawner::Reflect(eng::TypeBuilder<AreaPropSpawner>& t) {
   t.Field("spawnParent", &AreaPropSpawner::spawnParent);
   t.Field("minSpacing", &AreaPropSpawner::minSpacing);
   t.Field("spawnedObjects", &AreaPropSpawner::spawnedObjects);
-  t.Method("SpawnProps", &AreaPropSpawner::SpawnProps);
+  constexpr void (AreaPropSpawner::*spawn)() = &AreaPropSpawner::SpawnProps;
+  t.Method("SpawnProps", spawn);
   t.Method("ClearSpawnedObjects", &AreaPropSpawner::ClearSpawnedObjects);
-  t.Command("SpawnProps", &AreaPropSpawner::SpawnProps);
+  t.Command("SpawnProps", spawn);
   t.Command("ClearSpawnedObjects", &AreaPropSpawner::ClearSpawnedObjects);
 }
 
 void AreaPropSpawner::SpawnProps() {
+  SpawnProps(engine().random());
+}
+
+void AreaPropSpawner::SpawnProps(eng::Random& random) {
   if (!propTemplate) {
     eng::Log::Warning("Kalip atanmamis!");
     return;
@@ -56,7 +61,6 @@ void AreaPropSpawner::SpawnProps() {
   GetBoundingBox(min, max);
   eng::Transform& self = transform();
   eng::Transform& parent = spawnParent ? spawnParent->transform() : self;
-  eng::Random& random = engine().random();
   const int maxAttempts = wanted * 10;
   int attempts = 0;
   int placed = 0;

@@ -13,14 +13,14 @@
 //   "Alan tanimlamak icin en az 3 nokta gerekli!"        fewer than 3 points (old copies stay)
 //   "Spawn sayisi 0 veya negatif. ..."                    nothing to place (old copies removed)
 //   "{0} kalip spawn edildi. (Alan: {1:F2}, Deneme: {2})" info line of every finished run
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "engine/data/loader.h"
+#include "engine/math/random.h"
 #include "engine/render/debug_draw.h"
 
 // On the debug overlay (with at least 2 points): a yellow ball at every corner, green edges
@@ -32,8 +32,10 @@ class AreaPropSpawner : public eng::Component, public eng::DebugDrawable {
   static constexpr int MAX_SPAWN_COUNT = 2000;
   static void Reflect(eng::TypeBuilder<AreaPropSpawner>& t);
 
-  // Removes the previous copies and scatters new ones.
+  // Removes the previous copies and scatters new ones, drawing from the game's random numbers.
   void SpawnProps();
+  // The same, drawing from `random`: the same numbers give the same copies at the same places.
+  void SpawnProps(eng::Random& random);
   // Removes the copies of the last run (at the end of the frame).
   void ClearSpawnedObjects();
 

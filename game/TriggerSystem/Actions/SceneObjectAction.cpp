@@ -156,6 +156,19 @@ void SceneObjectAction::SwitchComponents(bool enabled) {
   }
 }
 
+void SceneObjectAction::OnDestroy() {
+  // The copies stand at the top of the scene but belong to this action, and with it to the tree
+  // it is part of (a level): they go when it goes.
+  RemoveSpawned();
+  TriggerableBase::OnDestroy();
+}
+
+void SceneObjectAction::RemoveSpawned() {
+  for (const auto& ref : spawnedObjects_)
+    if (eng::Object* copy = ref.get()) engine().Destroy(copy);
+  spawnedObjects_.clear();
+}
+
 void SceneObjectAction::PerformResetAction() {
   SetUp();
   eng::Ref<SceneObjectAction> self(this);
@@ -165,9 +178,7 @@ void SceneObjectAction::PerformResetAction() {
     if (eng::Object* o = walk[i].get()) o->SetActive(flags[i]);
     if (!self) return;
   }
-  for (const auto& ref : spawnedObjects_)
-    if (eng::Object* copy = ref.get()) engine().Destroy(copy);
-  spawnedObjects_.clear();
+  RemoveSpawned();
 }
 
 }  // namespace TriggerSystem

@@ -14,7 +14,8 @@
 //                          spawnPoint (or of this action's object), at the scene's top level;
 //                          when the copy's own object carries a trigger target, the firing's
 //                          record gets the copy in customData and the copy's first target is
-//                          fired with it at once
+//                          fired with it at once; the copies belong to the action and are
+//                          destroyed with it (and so with the level it is part of)
 //   SetParent              put each object under newParent (none: the scene's top level),
 //                          keeping its world placement with worldPositionStays, else its local
 //                          one; an object is never put under itself or its own children
@@ -78,6 +79,7 @@ class SceneObjectAction : public TriggerableBase {
 
  protected:
   void OnFirstFrame() override;
+  void OnDestroy() override;
   void PerformTriggerAction(TriggerEventData& data) override;
   void PerformResetAction() override;
 
@@ -87,6 +89,8 @@ class SceneObjectAction : public TriggerableBase {
   void SaveOriginalStates();
   void SpawnTemplate(TriggerEventData& data);
   void SwitchComponents(bool enabled);
+  // Destroys the copies spawned since the last reset (at the end of the frame).
+  void RemoveSpawned();
 
   bool setUp_ = false;
   std::vector<bool> originalActiveStates_;

@@ -1,12 +1,14 @@
 // Cameras, particle systems, trails and debug drawing (no GPU needed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/environment.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/trail_renderer.h"
@@ -27,6 +29,34 @@ class ScenePartsTest : public testing_support::EngineTest {
     return c;
   }
 };
+
+// What the renderer draws is the list of live mesh renderers: objects hidden and shown again, in
+// any order (the last one in the list among them), are all in it again, once each.
+TEST_F(ScenePartsTest, RenderersHiddenAndShownAgainAreAllDrawnAgain) {
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {3, 0, 1, 2}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2] << order[3]);
+    MakeEngine();
+    std::vector<Object*> parts;
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 4; ++i) {
+      parts.push_back(&engine->CreateObject("Part" + std::to_string(i)));
+      renderers.push_back(parts.back()->AddComponent<MeshRenderer>());
+    }
+    auto drawn = [&] {
+      int n = 0;
+      for (MeshRenderer* r : renderers)
+        n += static_cast<int>(
+            std::count(LiveList<MeshRenderer>::All().begin(), LiveList<MeshRenderer>::All().end(), r));
+      return n;
+    };
+    ASSERT_EQ(drawn(), 4);
+    for (int i : order) parts[static_cast<size_t>(i)]->SetActive(false);
+    EXPECT_EQ(drawn(), 0);
+    for (int i : order) parts[static_cast<size_t>(i)]->SetActive(true);
+    EXPECT_EQ(drawn(), 4);
+  }
+}
 
 TEST_F(ScenePartsTest, WorldToScreenPutsRightOnTheRightAndUpAtTheTop) {
   Screen::SetSize(540, 960);

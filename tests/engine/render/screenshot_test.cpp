@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "support/fixture.h"
@@ -125,6 +126,43 @@ TEST_F(ScreenshotTest, LoadingSceneShowsTheTitleArtGrowing) {
   EXPECT_GT(big, small * 5 / 2);
   EXPECT_GT(big, a.w / 2);
   for (const Image* img : {&a, &b}) EXPECT_GT(Luma(img->at(5, img->h - 5)), 20) << "the backdrop is black";
+}
+
+// Dark blue pixels (the legs and the backpack) around the character in the lower middle.
+int LegAndPackPixels(const Image& img) {
+  int n = 0;
+  for (int y = img.h * 52 / 100; y < img.h * 80 / 100; ++y)
+    for (int x = img.w / 3; x < img.w * 2 / 3; ++x) {
+      const uint8_t* p = img.at(x, y);
+      n += p[2] > p[0] + 30 && p[2] > p[1] + 20 && Luma(p) < 120;
+    }
+  return n;
+}
+
+// After a death the retry draws the whole character again, not only its body and head: its legs
+// and backpack show as they did before the first run.
+TEST_F(ScreenshotTest, ARetryAfterADeathDrawsTheWholeCharacter) {
+  const std::string script = data.str() + "/retry.txt";
+  {
+    std::ofstream f(script);
+    f << "3.0 click UIManager/PanelContainer/MainPanel/PlayButton\n5.5 key-down Up\n10.0 key-up Up\n"
+         "11.0 click UIManager/PanelContainer/LevelFailPanel/RetryButton\n";
+  }
+  const std::string first = data.str() + "/first.png", retried = data.str() + "/retried.png";
+  auto r = testing_support::RunTraproad(
+      "--dt 0.0166667 --seed 1 --network Online --seconds 13.6 --data-dir " + data.str() + " --input " +
+      script + " --screenshot " + first + "@5.4 --screenshot " + retried + "@13.5");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Image before, after;
+  if (!Load(first, before)) {
+    if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
+      GTEST_SKIP() << "no OpenGL here: " << r.err;
+    FAIL() << "no screenshot written: " << r.err;
+  }
+  ASSERT_TRUE(Load(retried, after)) << r.err;
+  const int whole = LegAndPackPixels(before);
+  ASSERT_GT(whole, 500) << "no legs in view before the run";
+  EXPECT_GT(LegAndPackPixels(after), whole / 2) << "the retried character is drawn without its legs and pack";
 }
 
 TEST_F(ScreenshotTest, HeadlessRunsReportThatScreenshotsNeedTheRenderer) {

@@ -7,19 +7,22 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "GameManager/GameManager.h"
+#include "Player/ShatterSystem.h"
 #include "UISystem/Panels/GamePanels.h"
 #include "UISystem/UIManager.h"
+#include "engine/ads/ad_network.h"
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/data/format.h"
 #include "engine/data/store.h"
 #include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/Registration.h"
 #include "support/fixture.h"
 
@@ -52,7 +55,11 @@ class EndToEnd : public testing_support::EngineTest {
       for (auto& c : o["components"])
         if (c["type"] == "GameManager") c["chapters"] = {"e2e/c0.json", "e2e/c1.json"};
     std::ofstream(scenePath) << scene.dump(1);
+    Boot();
+  }
 
+  // A fresh run of the game scene on the same assets and data folder, one frame in.
+  void Boot() {
     engine.reset();
     EngineConfig cfg;
     cfg.assetRoot = assets.str();
@@ -114,6 +121,23 @@ class EndToEnd : public testing_support::EngineTest {
                        }),
               0);
     EXPECT_FALSE(otherScreen);
+  }
+
+  Object& Player() { return *engine->FindObjectByName("Player"); }
+  ShatterSystem& Pieces() {
+    return *Player().transform().Find("Pieces")->object().GetComponent<ShatterSystem>();
+  }
+  bool AdUp() {
+    AdNetwork* network = engine->GetModule<AdNetwork>();
+    return network && network->fullScreenUp();
+  }
+  // The parts of the intact character that the renderer draws this frame (it draws every live
+  // mesh renderer in view).
+  int DrawnBodyParts() {
+    Object& mesh = Player().transform().Find("Mesh")->object();
+    int n = 0;
+    for (MeshRenderer* r : LiveList<MeshRenderer>::All()) n += r->transform().IsChildOf(mesh.transform());
+    return n;
   }
 
   Input* input = nullptr;
@@ -208,6 +232,82 @@ TEST_F(EndToEnd, TheOnScreenButtonsSteerThePlayer) {
   Script("click UIManager/PanelContainer/ControlsPanel/JumpButton");
   Frames(10);
   EXPECT_GT(player->transform().position().y, y0 + 0.2f) << "the jump button jumps";
+}
+
+}  // namespace
+
+namespace {
+
+// RestartLevel (a designer may bind it to any button) at every moment of a level: each ends with
+// the level built afresh, the character assembled and drawn whole, the game Playing with its
+// screens and the controls live, and nothing of the moment left to act later.
+TEST_F(EndToEnd, ARestartAtAnyMomentEndsInPlayWithTheLevelRebuilt) {
+  struct Case {
+    const char* moment;
+    int level;  // 0: the wall, 1: the goal
+    std::function<bool()> reached;
+  };
+  const Case cases[] = {
+      {"assembly", 0, [this] { return InState(GameState::Menu) && Pieces().IsAnimating(); }},
+      {"playing", 0, [this] { return InState(GameState::Playing); }},
+      {"fail wait", 0, [this] { return InState(GameState::GameOver) && !IsOpen("LevelFailPanel"); }},
+      {"win walk", 1, [this] { return InState(GameState::Win); }},
+      {"interstitial", 1, [this] { return InState(GameState::Win) && AdUp(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    Boot();
+    gm->LoadChapterLevel(0, c.level);
+    Frames(90);  // the advertisements load meanwhile
+    Script("click UIManager/PanelContainer/MainPanel/PlayButton");
+    if (std::string(c.moment) != "assembly") Script("key-down Up");
+    ASSERT_GE(RunUntil(c.reached, 15), 0) << "the moment never came";
+    const Ref<Object> attempt(gm->currentLevel());
+    gm->RestartLevel();
+    Script("key-up Up");
+    ASSERT_GE(RunUntil([&] { return InState(GameState::Playing); }, 3), 0) << "never back in play";
+    Frames(2);
+    EXPECT_FALSE(attempt) << "the level was not rebuilt";
+    EXPECT_EQ(gm->GetCurrentLevelInChapter(), c.level);
+    EXPECT_EQ(Pieces().State(), ShatterState::Assembled);
+    EXPECT_FALSE(Pieces().object().activeSelf());
+    EXPECT_EQ(DrawnBodyParts(), 10) << "the character is not drawn whole";
+    EXPECT_FALSE(Player().GetComponent<Rigidbody>()->isKinematic());
+    EXPECT_GE(RunUntil([&] { return IsOpen("ControlsPanel") && IsOpen("InGamePanel"); }, 2), 0);
+    // The controls are live, and nothing left over from the moment fires later.
+    const float z0 = Player().transform().position().z;
+    Script("key-down Up");
+    Frames(20);
+    Script("key-up Up");
+    EXPECT_GT(Player().transform().position().z, z0 + 0.1f) << "the controls are dead";
+    Frames(6 * 60);
+    EXPECT_EQ(gm->GetCurrentLevelInChapter(), c.level) << "a pending win went on";
+    EXPECT_FALSE(IsOpen("LevelFailPanel")) << "a pending fail screen opened";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Quitting while the win's interstitial shows: the program ends with the progress as it was
+// stored before (nothing extra saved) and no level started during the teardown.
+TEST_F(EndToEnd, QuittingWhileTheWinsInterstitialShowsSavesNothingAndStartsNothing) {
+  gm->LoadChapterLevel(0, 1);  // the goal, not the chapter's last level
+  ASSERT_EQ(Stored("CurrentLevel"), 1);
+  Frames(90);
+  Script("click UIManager/PanelContainer/MainPanel/PlayButton");
+  Script("key-down Up");
+  ASSERT_GE(RunUntil([&] { return InState(GameState::Win) && AdUp(); }, 15), 0)
+      << "no interstitial after the win";
+  const size_t before = log->lines().size();
+  engine.reset();  // the program's end
+  input = nullptr;
+  gm = nullptr;
+  EXPECT_EQ(Stored("CurrentLevel"), 1) << "progress saved during the teardown";
+  EXPECT_EQ(Stored("CurrentChapter"), 0);
+  for (size_t i = before; i < log->lines().size(); ++i)
+    EXPECT_EQ(log->lines()[i].text.find("Chapter"), std::string::npos) << log->lines()[i].text;
 }
 
 }  // namespace

@@ -98,6 +98,25 @@ class LevelFlowTest : public testing_support::EngineTest {
   }
   void Win(GameManager* gm) { gm->OnPlayerWin(engine->FindObjectByName("Gate")->transform()); }
   using Names = std::vector<std::string>;
+  // Ways of going on from a level, for the tables below.
+  struct Way {
+    const char* name;
+    void (*go)(GameManager*);
+  };
+  static constexpr Way kRetry{"retry", [](GameManager* gm) { gm->RetryLevel(); }};
+  static constexpr Way kRestart{"restart", [](GameManager* gm) { gm->RestartLevel(); }};
+  static constexpr Way kStart{"start", [](GameManager* gm) { gm->StartGame(); }};
+  static constexpr Way kMenu{"menu", [](GameManager* gm) { gm->GoToMainMenu(); }};
+  static constexpr Way kNext{"next level", [](GameManager* gm) { gm->NextLevel(); }};
+  // Live objects named `name` that are not on their way out.
+  int Live(const std::string& name) {
+    int n = 0;
+    engine->ForEachObject(true, [&](Object& o) {
+      n += o.name() == name && !o.destroyRequested();
+      return true;
+    });
+    return n;
+  }
 };
 
 TEST_F(LevelFlowTest, StartUpOpensTheMainMenu) {
@@ -139,6 +158,47 @@ TEST_F(LevelFlowTest, ALevelsPropAreasAreScatteredWheneverItIsBuilt) {
   gm->RetryLevel();  // a fresh copy of the level, scattered again
   Frames(1);
   EXPECT_EQ(props(), 4);
+}
+
+// A retry or restart keeps the level's scenery where it stood; a new start or the next level
+// scatters it anew.
+TEST_F(LevelFlowTest, ARetryKeepsTheSceneryAndANewStartScattersAnew) {
+  WriteAsset("levels/l.json", R"({"name": "L", "children": [{"name": "Area", "components": [
+    {"type": "AreaPropSpawner", "propTemplate": "prop.json", "density": 0.2, "minSpacing": 0.5,
+     "areaPoints": [[0, 0, 0], [10, 0, 0], [10, 0, 10], [0, 0, 10]]}]}]})");
+  // Every live copy's place, size and heading, in the order they were placed.
+  auto scenery = [&] {
+    std::vector<float> out;
+    engine->ForEachObject(true, [&](Object& o) {
+      if (o.name() != "Prop" || o.destroyRequested()) return true;
+      const Transform& t = o.transform();
+      for (glm::vec3 v : {t.position(), t.localScale(), t.eulerAngles()})
+        out.insert(out.end(), {v.x, v.y, v.z});
+      return true;
+    });
+    return out;
+  };
+  for (auto [c, same] : std::initializer_list<std::pair<Way, bool>>{
+           {kRetry, true}, {kRestart, true}, {kStart, false}, {kNext, false}}) {
+    SCOPED_TRACE(c.name);
+    GameManager* gm = Start();
+    Play(gm);
+    const std::vector<float> before = scenery();
+    ASSERT_EQ(before.size(), 20u * 9);
+    gm->OnPlayerHitObstacle();
+    Run(1.6f);
+    c.go(gm);
+    Run(0.5f);
+    const std::vector<float> after = scenery();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after == before, same);
+    // A second retry still finds the same scenery.
+    if (same) {
+      gm->RetryLevel();
+      Run(0.1f);
+      EXPECT_EQ(scenery(), before);
+    }
+  }
 }
 
 TEST_F(LevelFlowTest, WithoutPiecesTheStartIsImmediate) {
@@ -251,24 +311,14 @@ TEST_F(LevelFlowTest, ChapterLastLevelAdvancesToTheNextChapter) {
 
 // Every way of leaving a level cancels the fail screen's wait and the win walk.
 TEST_F(LevelFlowTest, LeavingALevelCancelsItsPendingSteps) {
-  struct Case {
-    const char* name;
-    void (*leave)(GameManager*);
-  };
-  const Case cases[] = {
-      {"retry", [](GameManager* gm) { gm->RetryLevel(); }},
-      {"restart", [](GameManager* gm) { gm->RestartLevel(); }},
-      {"start", [](GameManager* gm) { gm->StartGame(); }},
-      {"menu", [](GameManager* gm) { gm->GoToMainMenu(); }},
-  };
-  for (const Case& c : cases) {
+  for (const Way& c : {kRetry, kRestart, kStart, kMenu}) {
     SCOPED_TRACE(c.name);
     // During the fail wait.
     GameManager* gm = Start();
     Play(gm);
     gm->OnPlayerHitObstacle();
     Run(0.5f);
-    c.leave(gm);
+    c.go(gm);
     Run(2.f);
     for (const std::string& n : Open()) EXPECT_NE(n, "LevelFailPanel");
     // During the win walk.
@@ -276,11 +326,36 @@ TEST_F(LevelFlowTest, LeavingALevelCancelsItsPendingSteps) {
     Play(gm);
     Win(gm);
     Run(0.5f);
-    c.leave(gm);
+    c.go(gm);
     const glm::vec3 left = Player().transform().position();  // the start, or where the menu found it
     Run(2.f);
     EXPECT_EQ(gm->GetCurrentLevelInChapter(), 0) << "advanced past the level left";
     EXPECT_EQ(Player().transform().position(), left) << "the walk went on";
+  }
+}
+
+// A trap that spawns a copy at the top of the scene (and a copy that spawns one of its own):
+// whatever the attempt left goes with the level when it is rebuilt or left for the next one.
+TEST_F(LevelFlowTest, CopiesSpawnedByALevelsTrapsGoWithTheLevel) {
+  WriteAsset("rubble.json", R"({"name": "Rubble", "components": [{"type": "SceneObjectAction",
+    "actionType": "Instantiate", "templateToSpawn": "dust.json"}]})");
+  WriteAsset("dust.json", R"({"name": "Dust"})");
+  WriteAsset("levels/l.json", R"({"name": "L", "children": [{"name": "Drop", "components": [
+    {"type": "SceneObjectAction", "actionType": "Instantiate", "templateToSpawn": "rubble.json",
+     "startTriggered": true}]}]})");
+  for (const Way& c : {kRetry, kRestart, kNext}) {
+    SCOPED_TRACE(c.name);
+    GameManager* gm = Start();
+    Play(gm);
+    ASSERT_EQ(Live("Rubble"), 1);
+    ASSERT_EQ(Live("Dust"), 1);
+    EXPECT_EQ(engine->FindObjectByName("Rubble")->parent(), nullptr);  // placed at the top
+    gm->OnPlayerHitObstacle();
+    Run(0.5f);
+    c.go(gm);
+    Run(0.5f);
+    EXPECT_EQ(Live("Rubble"), 1) << "only the new attempt's copy";
+    EXPECT_EQ(Live("Dust"), 1);
   }
 }
 
