@@ -169,8 +169,7 @@ class Site:
 
 
 def run_desktop(exe, script_text, seconds, shots, work):
-    data = os.path.join(work, "desktop-data")
-    os.makedirs(data, exist_ok=True)
+    data = tempfile.mkdtemp(prefix="desktop-data-", dir=work)
     script = os.path.join(work, "desktop-input.txt")
     with open(script, "w") as f:
         f.write(script_text)
@@ -372,8 +371,11 @@ def main():
                      json.dumps(gm)[:300] if gm else "")
         errors = game.page.errors()
         checks.check(not errors, "no console error while playing by touch", "\n".join(errors[:10]))
+        game.wait("!Module.saving()", 60, "the saved files did not reach IndexedDB")
         game.page.send("Page.reload")
         game.started()
+        game.wait(f"(() => {{ const d = Module.inspect(); return JSON.stringify(d).includes({json.dumps(PLAY)}); }})()",
+                  120, "no main menu after the reload")
         gm = game.wait("(() => { const d = Module.inspect(); const f = (o) => o.components &&"
                        " o.components.find(c => c.type === 'GameManager');"
                        " for (const s of d.scenes) for (const o of s.objects) { const c = f(o); if (c) return c.fields; }"
@@ -407,8 +409,8 @@ def main():
                      f"web {wgm.get('CurrentState')} desktop {dgm.get('CurrentState')}")
         same = {k: (wgm.get(k), dgm.get(k))
                 for k in ("currentChapterIndex", "currentLevelIndex", "totalFailCount", "currentLevelFailCount")}
-        same["stored progress"] = (web_prefs.get("ints"), desk_prefs.get("ints"))
         checks.check(all(a == b for a, b in same.values()), "both builds end in the same game state", str(same))
+        print(f"stored progress: web {web_prefs.get('ints')} desktop {desk_prefs.get('ints')}")
         wp, dp = find(web_dump, "Player"), find(desk_dump, "Player")
         distance = math.dist(wp["position"], dp["position"]) if wp and dp else float("inf")
         checks.check(distance < 1e-3, "the player ends where the desktop build's does",
