@@ -23,9 +23,16 @@ void OneFrame(void* arg) {
   // The page may hold the game between two frames: with Module.holdAt = N no frame runs after
   // the Nth until it changes (to step the game frame by frame from the console, or a test).
   if (EM_ASM_INT({ return Module['holdAt'] >= 0 && Module['frames'] >= Module['holdAt']; })) return;
+  const double start = emscripten_get_now();
   if (loop->frame()) {
-    // Frames run so far, for the page (with a fixed frame time, the game's clock).
-    EM_ASM({ Module['frames'] = $0; }, ++loop->frames);
+    // Frames run so far (with a fixed frame time, the game's clock) and the last one's cost in
+    // milliseconds, for the page.
+    EM_ASM(
+        {
+          Module['frames'] = $0;
+          Module['frameMs'] = $1;
+        },
+        ++loop->frames, emscripten_get_now() - start);
     return;
   }
   emscripten_cancel_main_loop();
