@@ -48,11 +48,14 @@ def main():
         game.wait(f"JSON.stringify(Module.inspect()).includes({web_test.json.dumps(web_test.PLAY)})", 300, "no menu")
         menu = time.monotonic() - start
         print(f"navigation to first frame {first:.2f} s, to main menu {menu:.2f} s")
-        game.page.eval("window.__ms = []; Object.defineProperty(Module, 'frameMs', {set(v) { __ms.push(v); }});")
+        game.page.eval("window.__ms = []; Object.defineProperty(Module, 'frameMs', {set(v) { __ms.push([v, performance.now()]); }}); 0")
         game.wait("JSON.stringify(Module.inspect()).includes('\"CurrentState\":\"Win\"')", 600, "no win")
-        ms = sorted(game.page.eval("__ms"))
-        print(f"web frame while playing: median {statistics.median(ms):.2f} ms, p99 {ms[int(len(ms) * 0.99)]:.2f} ms"
-              f" over {len(ms)} frames")
+        samples = game.page.eval("__ms")
+        ms = sorted(v for v, _ in samples)
+        gaps = sorted(b[1] - a[1] for a, b in zip(samples, samples[1:]))
+        print(f"web frame while playing: the game's own work median {statistics.median(ms):.2f} ms,"
+              f" p99 {ms[int(len(ms) * 0.99)]:.2f} ms; frame to frame (with the drawing) median"
+              f" {statistics.median(gaps):.2f} ms, p99 {gaps[int(len(gaps) * 0.99)]:.2f} ms over {len(ms)} frames")
     finally:
         browser.close()
         site.close()
