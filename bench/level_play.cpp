@@ -153,8 +153,8 @@ std::string ReadText(const fs::path& path) {
 }
 
 // From the play button's call to the assembly's first frame (destroy the old level, build it from
-// its template, scatter its props), for the first level and for the largest one (the last of the
-// last chapter).
+// its template, scatter its props), for the first level and for the largest one (the longest
+// road with the most traps: chapter 3 level 4).
 void BM_LevelStart(benchmark::State& state) {
   auto g = StartGame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!g->gm) {
@@ -168,6 +168,22 @@ void BM_LevelStart(benchmark::State& state) {
   state.counters["objects"] = g->gm->currentLevel() ? static_cast<double>(CountObjects(*g->gm->currentLevel())) : 0;
 }
 BENCHMARK(BM_LevelStart)->ArgNames({"chapter", "level"})->Args({0, 0})->Args({2, 3})->Unit(benchmark::kMicrosecond);
+
+// The game scene's load as the loading scene hands over: from the load call to the end of the
+// first game frame (its sounds, templates and screens read and built).
+void BM_GameSceneLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto g = StartGame(0, 0, /*fromLoadingScene=*/true);
+    state.ResumeTiming();
+    g->engine->LoadSceneFileNow("scenes/game.json");
+    g->engine->Step(kFrame);
+    state.PauseTiming();
+    g.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A whole chapter played as a player does, one level after another from the main menu, each by
 // its recorded script (tests/levels/scripts), with the loading scene in front as in the program.
@@ -201,7 +217,7 @@ void BM_PlayChapterByItsScripts(benchmark::State& state) {
   }
   state.counters["sim_seconds_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlayChapterByItsScripts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayChapterByItsScripts)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

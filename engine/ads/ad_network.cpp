@@ -107,6 +107,7 @@ template <class Ad, class Done>
 void AdNetwork::LoadFullScreen(AdFormat format, const std::string& unitId, Done done) {
   AdError error;
   const AdLoadOutcome outcome = NextLoadOutcome(format, unitId, error);
+  if (outcome == AdLoadOutcome::Lost) return;  // the completion never comes
   Enqueue(settings_.Behaviour(format).loadSeconds,
           [this, format, unitId, outcome, error = std::move(error), done = std::move(done)] {
             if (!done) return;
@@ -144,6 +145,7 @@ std::shared_ptr<AdBanner> AdNetwork::CreateBanner(const std::string& unitId, AdS
 void AdNetwork::BannerLoad(AdBanner& banner) {
   AdError error;
   const AdLoadOutcome outcome = NextLoadOutcome(AdFormat::Banner, banner.unitId(), error);
+  if (outcome == AdLoadOutcome::Lost) return;  // the banner stays loading
   Enqueue(settings_.banner.loadSeconds, [this, weak = banner.weak_from_this(), serial = banner.loadSerial_,
                                          outcome, error = std::move(error)] {
     std::shared_ptr<AdBanner> b = weak.lock();

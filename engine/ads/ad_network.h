@@ -60,7 +60,8 @@ class AdNetwork final : public EngineModule {
 
   // ---- formats ----
   std::shared_ptr<AdBanner> CreateBanner(const std::string& unitId, AdSize size, BannerEdge edge);
-  // The completion gets an advertisement and no error, or an error, or (scripted "Empty") neither.
+  // The completion gets an advertisement and no error, or an error, or (scripted "Empty") neither;
+  // a scripted "Lost" load never completes.
   using InterstitialDone = std::function<void(std::shared_ptr<AdInterstitial>, const AdError*)>;
   using RewardedDone = std::function<void(std::shared_ptr<AdRewarded>, const AdError*)>;
   void LoadInterstitial(const std::string& unitId, const AdRequest& request, InterstitialDone done);

@@ -11,7 +11,7 @@
 // Behaviour of one format:
 //   {"fill": 1,                    chance (0..1) that a load fills once loadScript is used up
 //    "loadSeconds": 0.5,           real seconds from a load request to its result
-//    "loadScript": ["Error", "Fill", "Empty"],  results of the first loads, in order
+//    "loadScript": ["Error", "Fill", "Empty", "Lost"],  results of the first loads, in order
 //    "errorMessage": "No fill",    message of a failed load
 //    "show": "Watch",              what happens to a shown advertisement once showScript is used up
 //    "showScript": ["FailToShow"], the same for the first advertisements filled, in order
@@ -20,9 +20,9 @@
 //    "rewardSeconds": 5,           rewarded: the countdown after which the reward is earned
 //    "rewardType": "coins", "rewardAmount": 1}
 // Load results: Fill (an advertisement), Error (an error with errorMessage), Empty (neither; a
-// banner reports it as a failure with an empty message). A load fails with a network error,
-// whatever the script says and without using it up, while the internet is not reachable.
-// Show results, fixed for each advertisement when it is filled:
+// banner reports it as a failure with an empty message), Lost (no result ever comes). A load fails with a
+// network error, whatever the script says and without using it up, while the internet is not reachable. Show
+// results, fixed for each advertisement when it is filled:
 //   Watch       the viewer watches it to the end (rewarded: the reward is earned) and closes it;
 //   CloseEarly  the viewer closes it early (rewarded: before the countdown ends, no reward);
 //   FailToShow  showing fails (the failed-to-show event);
@@ -37,13 +37,13 @@
 
 namespace eng {
 
-enum class AdLoadOutcome { Fill, Error, Empty };
+enum class AdLoadOutcome { Fill, Error, Empty, Lost };
 enum class AdShowOutcome { Watch, CloseEarly, FailToShow, Hang, Expired };
 
 }  // namespace eng
 
 ENG_ENUM(eng::AdLoadOutcome, {eng::AdLoadOutcome::Fill, "Fill"}, {eng::AdLoadOutcome::Error, "Error"},
-         {eng::AdLoadOutcome::Empty, "Empty"});
+         {eng::AdLoadOutcome::Empty, "Empty"}, {eng::AdLoadOutcome::Lost, "Lost"});
 ENG_ENUM(eng::AdShowOutcome, {eng::AdShowOutcome::Watch, "Watch"},
          {eng::AdShowOutcome::CloseEarly, "CloseEarly"}, {eng::AdShowOutcome::FailToShow, "FailToShow"},
          {eng::AdShowOutcome::Hang, "Hang"}, {eng::AdShowOutcome::Expired, "Expired"});

@@ -45,8 +45,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
     std::string v;
     if (a == "--headless") o.headless = true;
     else if (a == "--validate") o.validate = true;
-    else if (a == "--list") o.list = true;
-    else if (a == "--dt") {
+    else if (a == "--list") {
+      o.list = true;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.listType = args[++i];
+    } else if (a == "--dt") {
       double d;
       if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 10) return error = "--dt needs seconds in (0, 10]", false;
       o.dt = static_cast<float>(d);
@@ -180,6 +182,15 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   }
   if (hooks.registerTypes) hooks.registerTypes();
 
+  if (o.list && !o.listType.empty()) {
+    const TypeInfo* t = Registry::Get().Find(o.listType);
+    if (!t) {
+      std::cerr << "traproad: no registered type \"" << o.listType << "\" (--list shows them)\n";
+      return 2;
+    }
+    DescribeType(*t, std::cout);
+    return 0;
+  }
   if (o.list) {
     for (const TypeInfo* t : Registry::Get().All()) {
       if (t->kind == TypeKind::Struct) continue;

@@ -24,6 +24,7 @@ struct AppOptions {
   std::string network;  // "Auto", "Online" or "Offline": overrides the reachability setting; empty: the setting
   bool validate = false;
   bool list = false;
+  std::string listType;  // --list TYPE: that type's fields and bindable methods
 };
 
 // Parses the flags; on a bad flag returns false and sets `error`.

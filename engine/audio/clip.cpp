@@ -19,12 +19,17 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(AssetDB& db, const std::string& 
     errors.push_back(path + ": " + why);
     return nullptr;
   }
-  auto clip = FromSamples(path, wav.channels, wav.sampleRate, std::move(wav.samples));
-  return clip;
+  // The decoder's samples are finite and in range already.
+  return Make(path, wav.channels, wav.sampleRate, std::move(wav.samples), false);
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int sampleRate,
                                                   std::vector<float> s) {
+  return Make(std::move(name), channels, sampleRate, std::move(s), true);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Make(std::string name, int channels, int sampleRate,
+                                           std::vector<float> s, bool limit) {
   auto c = std::make_shared<AudioClip>();
   c->name_ = std::move(name);
   if ((channels != 1 && channels != 2) || sampleRate <= 0) {
@@ -33,7 +38,8 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels
     return c;
   }
   s.resize(s.size() - s.size() % static_cast<size_t>(channels));  // whole frames only
-  for (float& x : s) x = std::isfinite(x) ? std::fmax(-1.f, std::fmin(1.f, x)) : 0.f;
+  if (limit)
+    for (float& x : s) x = std::isfinite(x) ? std::fmax(-1.f, std::fmin(1.f, x)) : 0.f;
   c->channels_ = channels;
   c->sampleRate_ = sampleRate;
   c->frames_ = static_cast<int64_t>(s.size()) / channels;

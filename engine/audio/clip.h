@@ -39,6 +39,9 @@ class AudioClip : public Asset {
   bool ok() const { return error_.empty(); }
 
  private:
+  static std::shared_ptr<AudioClip> Make(std::string name, int channels, int sampleRate,
+                                         std::vector<float> interleaved, bool limit);
+
   std::string name_;
   std::string error_;
   int channels_ = 1;

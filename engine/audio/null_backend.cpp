@@ -1,5 +1,5 @@
 #include <cmath>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/audio/backend.h"
 #include "engine/audio/clip.h"
@@ -7,6 +7,7 @@
 namespace eng {
 
 struct NullAudioBackend::Voice {
+  VoiceId id = 0;
   std::shared_ptr<const AudioClip> clip;
   double position = 0;
   double length = 0;
@@ -15,9 +16,20 @@ struct NullAudioBackend::Voice {
   VoiceParams params;
 };
 
+// The playing voices in a flat list whose room is kept, so that starting a sound in a steady
+// scene does not allocate.
 struct NullAudioBackend::Impl {
-  std::unordered_map<VoiceId, Voice> voices;
+  std::vector<Voice> voices;
   VoiceId next = 1;
+  Voice* Find(VoiceId id) {
+    for (Voice& v : voices)
+      if (v.id == id) return &v;
+    return nullptr;
+  }
+  void Erase(size_t i) {
+    if (i + 1 != voices.size()) voices[i] = std::move(voices.back());
+    voices.pop_back();
+  }
 };
 
 namespace {
@@ -36,63 +48,65 @@ VoiceId NullAudioBackend::Start(const std::shared_ptr<const AudioClip>& clip, fl
   VoiceId id = impl_->next++;
   if (impl_->next == 0) impl_->next = 1;
   Voice v;
+  v.id = id;
   v.clip = clip;
   v.length = double(clip->frames()) / clip->sampleRate();
   v.position = Limit(offset, v.length);
   v.loop = loop;
   v.params = params;
-  impl_->voices[id] = std::move(v);
+  impl_->voices.push_back(std::move(v));
   return id;
 }
 
-void NullAudioBackend::Stop(VoiceId id) { impl_->voices.erase(id); }
+void NullAudioBackend::Stop(VoiceId id) {
+  if (Voice* v = impl_->Find(id)) impl_->Erase(size_t(v - impl_->voices.data()));
+}
 
 void NullAudioBackend::SetPaused(VoiceId id, bool paused) {
-  if (auto it = impl_->voices.find(id); it != impl_->voices.end()) it->second.paused = paused;
+  if (Voice* v = impl_->Find(id)) v->paused = paused;
 }
 
 void NullAudioBackend::SetLooping(VoiceId id, bool loop) {
-  if (auto it = impl_->voices.find(id); it != impl_->voices.end()) it->second.loop = loop;
+  if (Voice* v = impl_->Find(id)) v->loop = loop;
 }
 
 void NullAudioBackend::Seek(VoiceId id, float seconds) {
-  if (auto it = impl_->voices.find(id); it != impl_->voices.end())
-    it->second.position = Limit(seconds, it->second.length);
+  if (Voice* v = impl_->Find(id)) v->position = Limit(seconds, v->length);
 }
 
 void NullAudioBackend::SetParams(VoiceId id, const VoiceParams& params) {
-  if (auto it = impl_->voices.find(id); it != impl_->voices.end()) it->second.params = params;
+  if (Voice* v = impl_->Find(id)) v->params = params;
 }
 
 VoiceStatus NullAudioBackend::Status(VoiceId id) const {
-  auto it = impl_->voices.find(id);
-  if (it == impl_->voices.end()) return {};
-  return {true, it->second.paused, static_cast<float>(it->second.position)};
+  const Voice* v = impl_->Find(id);
+  if (!v) return {};
+  return {true, v->paused, static_cast<float>(v->position)};
 }
 
 VoiceParams NullAudioBackend::Params(VoiceId id) const {
-  auto it = impl_->voices.find(id);
-  return it == impl_->voices.end() ? VoiceParams{} : it->second.params;
+  const Voice* v = impl_->Find(id);
+  return v ? v->params : VoiceParams{};
 }
 
 int NullAudioBackend::activeVoices() const { return static_cast<int>(impl_->voices.size()); }
 
 void NullAudioBackend::Advance(double seconds) {
   if (!std::isfinite(seconds) || seconds <= 0) return;
-  for (auto it = impl_->voices.begin(); it != impl_->voices.end();) {
-    Voice& v = it->second;
+  for (size_t i = 0; i < impl_->voices.size();) {
+    Voice& v = impl_->voices[i];
     if (!v.paused) {
       double pitch = std::isfinite(v.params.pitch) && v.params.pitch > 0 ? v.params.pitch : 1.0;
       v.position += seconds * pitch;
       if (v.position >= v.length) {
         if (!v.loop) {
-          it = impl_->voices.erase(it);
+          impl_->Erase(i);
           continue;
         }
         v.position = std::fmod(v.position, v.length);
       }
     }
-    ++it;
+    ++i;
   }
 }
 

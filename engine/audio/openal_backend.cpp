@@ -14,9 +14,12 @@
 typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
 #define TRAPROAD_AL_LOOPBACK 0
 #endif
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "engine/audio/clip.h"
@@ -28,6 +31,31 @@ namespace {
 
 constexpr float kMaxGain = 16;  // +24 dB: the loudest any voice may be driven
 constexpr size_t kMaxCapturedSeconds = 600;
+
+// While a device is looked for, the sound library and the system's sound layer below it write
+// their own complaints to stderr (a line per driver tried); the game says in one line of its own
+// log what came of it, so their output is dropped for that moment.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 struct Buffer {
   std::weak_ptr<const AudioClip> clip;
@@ -182,6 +210,7 @@ struct OpenAlBackend::Impl {
 OpenAlBackend::OpenAlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDevice(std::string& error) {
+  QuietStderr quiet;
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     error = "no sound device could be opened";
@@ -390,7 +419,7 @@ std::unique_ptr<AudioBackend> OpenSoundOutput(bool headless) {
   if (headless) return std::make_unique<NullAudioBackend>();
   std::string error;
   if (auto device = OpenAlBackend::OpenDevice(error)) return device;
-  Log::Warning("Sound: " + error + "; the game runs without sound");
+  Log::Warning("Sound is off (null output): " + error);
   return std::make_unique<NullAudioBackend>();
 }
 

@@ -51,6 +51,19 @@ float Sample(const uint8_t* p, int bits, bool isFloat) {
   }
 }
 
+// Every 16-bit value as a sample, so that the common format decodes by lookup.
+const float* Table16() {
+  static const std::vector<float> table = [] {
+    std::vector<float> t(65536);
+    for (int u = 0; u < 65536; ++u) {
+      const uint8_t b[2] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8)};
+      t[size_t(u)] = Sample(b, 16, false);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 }  // namespace
 
 bool DecodeWav(std::span<const uint8_t> b, WavData& out, std::string& error) {
@@ -139,7 +152,14 @@ bool DecodeWav(std::span<const uint8_t> b, WavData& out, std::string& error) {
   out.channels = channels;
   out.sampleRate = static_cast<int>(rate);
   out.samples.resize(frames * channels);
-  for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = Sample(data + i * bytesPer, bits, isFloat);
+  float* dst = out.samples.data();
+  const size_t n = out.samples.size();
+  if (!isFloat && bits == 16) {
+    const float* table = Table16();
+    for (size_t i = 0; i < n; ++i) dst[i] = table[U16(data + 2 * i)];
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = Sample(data + i * bytesPer, bits, isFloat);
+  }
   return true;
 }
 
@@ -185,8 +205,16 @@ bool ReadWavFile(const std::string& path, WavData& out, std::string& error) {
     error = "file not found or unreadable";
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) {
+  f.seekg(0, std::ios::end);
+  const std::streamoff size = f.tellg();
+  f.seekg(0, std::ios::beg);
+  if (size < 0) {
+    error = "read error";
+    return false;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  f.read(reinterpret_cast<char*>(bytes.data()), size);
+  if (f.gcount() != size || f.bad()) {
     error = "read error";
     return false;
   }

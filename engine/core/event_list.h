@@ -3,9 +3,22 @@
 // listeners added by code. Invoked in the order they were added (file calls first), at once,
 // inside the operation that raises them. A call whose target is gone is skipped.
 //
-// JSON: [{"target": 12, "method": "StartGame"},
-//        {"target": 14, "method": "SetVolume", "argument": 0.5}]
-// A call without "argument" receives the value the event is raised with (or none).
+// JSON, one entry per call:
+//   [{"target": 12, "method": "StartGame"},
+//    {"target": 14, "method": "SetVolume", "argument": 0.5},
+//    {"target": 7, "component": "TriggerSource", "method": "FireTrigger", "argument": 30},
+//    {"target": 9, "method": "AddPoint", "argument": [2, 0, 4]}]
+// "target" is the local id of a component, or of an object: then "component" names the type
+// (without it, the object's first component that has the method). "argument" fixes the
+// argument in the kind the method takes (`--list TYPE` shows them): a bool, number or string,
+// an enumeration name, [x, y] / [x, y, z] vectors, a colour, or an object or component id.
+// A call without "argument" receives the value the list is raised with when the method takes
+// that kind (a toggle's bool, a trigger firing's record), else the kind's default; with
+// "recordField" it receives that field of the record the list is raised with:
+//   {"target": 7, "method": "FireTrigger", "recordField": "triggeredBy"}
+// A method's
+// result is ignored. Unknown methods, components and arguments of the wrong kind are errors
+// naming the file and the entry, and the call is left out.
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,14 +28,31 @@
 
 namespace eng {
 
+// One wired call: the same for event lists, widget events and anything else bound in files.
+struct BoundCall {
+  Ref<Component> target;
+  std::string method;
+  bool hasArgument = false;  // the file (or code) fixed the argument
+  Value argument;
+  std::string recordField;  // else: this field of the raised record is the argument
+
+  // Calls the method with the fixed argument, else with `raised` when the method takes that
+  // kind, else with the parameter's default. False when the target is gone or has no such
+  // method (logged).
+  bool Run(const Value& raised) const;
+};
+
+// Reads a list of calls; bad entries are reported and left out. `record`: the type of the record
+// the list is raised with, when it is known, to check "recordField" against.
+void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadContext& ctx,
+                    const std::string& p, const TypeInfo* record = nullptr);
+nlohmann::json WriteBoundCalls(const std::vector<BoundCall>& calls, WriteContext& ctx);
+// Runs each call over a copy of the list (a call may change the list it runs from).
+void RunBoundCalls(const std::vector<BoundCall>& calls, const Value& raised);
+
 class EventList {
  public:
-  struct Call {
-    Ref<Component> target;
-    std::string method;
-    bool hasArgument = false;
-    Value argument;
-  };
+  using Call = BoundCall;
   using Listener = std::function<void(const Value&)>;
 
   void AddCall(Component* target, std::string method);
@@ -47,8 +77,10 @@ class EventList {
 template <>
 struct FieldTraits<EventList> : FieldTraitsBase<EventList> {
   static std::string Name() { return "events"; }
-  static void Read(EventList& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p);
-  static nlohmann::json Write(const EventList& v, WriteContext& c);
+  static void Read(EventList& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+    ReadBoundCalls(v.calls(), j, ctx, p);
+  }
+  static nlohmann::json Write(const EventList& v, WriteContext& c) { return WriteBoundCalls(v.calls(), c); }
 };
 
 }  // namespace eng

@@ -205,12 +205,15 @@ void Object::SetActive(bool active) {
 void Object::PropagateActive(bool wasActive) {
   bool now = activeInHierarchy();
   if (now == wasActive || engine_->buildingObjects()) return;
-  // Walk a snapshot: hooks may add components or children.
-  std::vector<Ref<Component>> snapshot;
-  snapshot.reserve(components_.size());
-  for (auto& c : components_) snapshot.emplace_back(c.get());
-  for (auto& r : snapshot) {
-    Component* c = r.get();
+  // Walk a snapshot: hooks may add components or children. The snapshots of nested walks are
+  // stacked in one list whose room is kept, so toggling objects does not allocate once warm.
+  static std::vector<Ref<Component>> components;
+  static std::vector<Ref<Object>> kids;
+  const size_t first = components.size();
+  for (auto& c : components_) components.emplace_back(c.get());
+  const size_t last = components.size();
+  for (size_t i = first; i < last; ++i) {
+    Component* c = components[i].get();
     if (!c || c->destroyed_) continue;
     if (now) {
       if (!c->created_) {
@@ -229,11 +232,13 @@ void Object::PropagateActive(bool wasActive) {
       c->OnDisable();
     }
   }
-  std::vector<Ref<Object>> kids;
-  kids.reserve(children_.size());
+  components.resize(first);
+  const size_t firstKid = kids.size();
   for (auto& ch : children_) kids.emplace_back(ch.get());
-  for (auto& k : kids)
-    if (Object* o = k.get(); o && o->activeSelf_) o->PropagateActive(wasActive);
+  const size_t lastKid = kids.size();
+  for (size_t i = firstKid; i < lastKid; ++i)
+    if (Object* o = kids[i].get(); o && o->activeSelf_) o->PropagateActive(wasActive);
+  kids.resize(firstKid);
 }
 
 void Object::SetSceneRecursive(Scene* s) {

@@ -1,5 +1,7 @@
 #include "engine/core/registry.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 
 namespace eng {
@@ -27,6 +29,53 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
   return false;
 }
 
+// The registered name of a C++ type, else its own name without namespaces.
+static std::string TypeNameOf(std::type_index t) {
+  if (const TypeInfo* info = Registry::Get().Of(t)) return info->name;
+  int status = 0;
+  char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string n = status == 0 && d ? d : t.name();
+  std::free(d);
+  if (size_t colon = n.rfind("::"); colon != std::string::npos) n = n.substr(colon + 2);
+  return n;
+}
+
+std::string ArgDescription(const MethodInfo& m) {
+  switch (m.arg) {
+    case ArgKind::None:
+      return "no argument";
+    case ArgKind::Bool:
+      return "a bool";
+    case ArgKind::Int:
+      return "an int";
+    case ArgKind::Float:
+      return "a float";
+    case ArgKind::String:
+      return "a string";
+    case ArgKind::Enum:
+      return "one of " + m.argNames;
+    case ArgKind::Vector2:
+      return "a vector2 [x, y]";
+    case ArgKind::Vector3:
+      return "a vector3 [x, y, z]";
+    case ArgKind::Vector4:
+      return "a vector4 [x, y, z, w]";
+    case ArgKind::Rotation:
+      return "a rotation [x, y, z] in degrees";
+    case ArgKind::Color:
+      return "a colour [r, g, b(, a)] or \"#RRGGBB(AA)\"";
+    case ArgKind::LayerMask:
+      return "a layer mask";
+    case ArgKind::Object:
+      return "an object";
+    case ArgKind::Component:
+      return "a component " + TypeNameOf(m.argType);
+    case ArgKind::Record:
+      return "the record " + TypeNameOf(m.argType) + " the list is raised with";
+  }
+  return "?";
+}
+
 Registry& Registry::Get() {
   static Registry r;
   return r;
@@ -50,7 +99,11 @@ const TypeInfo* Registry::Find(std::string_view name) const {
 }
 
 const TypeInfo* Registry::Of(const std::type_info& t) const {
-  auto it = byType_.find(std::type_index(t));
+  return Of(std::type_index(t));
+}
+
+const TypeInfo* Registry::Of(std::type_index t) const {
+  auto it = byType_.find(t);
   return it == byType_.end() ? nullptr : it->second;
 }
 

@@ -58,13 +58,42 @@ struct FieldInfo {
   std::function<bool(void* self, const Value& v)> set;
 };
 
-enum class ArgKind { None, Bool, Int, Float, String, Object };
+// The kind of the one argument a bindable method takes.
+enum class ArgKind {
+  None,
+  Bool,
+  Int,
+  Float,
+  String,
+  Enum,
+  Vector2,
+  Vector3,
+  Vector4,
+  Rotation,
+  Color,
+  LayerMask,
+  Object,     // a scene object (an id in a file)
+  Component,  // a component of argType (an id in a file)
+  Record,     // the record the list is raised with, of argType; never given in a file
+};
 
+// A method designers can bind to event lists, buttons and delayed calls by name. Its result, if
+// any, is ignored.
 struct MethodInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
+  std::type_index argType = typeid(void);  // Component and Record: the C++ type taken
+  std::string argNames;                    // Enum: its names, for --list
+  // Reads an argument fixed in a file; problems go to the context. Null for None and Record.
+  std::function<void(const nlohmann::json& j, ReadContext& ctx, const std::string& ptr, Value& out)> readArg;
+  // Whether a value a list is raised with can be handed over as the argument.
+  std::function<bool(const Value& v)> accepts;
+  // Calls the method; an argument that does not fit gives the parameter's default.
   std::function<void(void* self, const Value& arg)> call;
 };
+
+// "a vector3", "a component TriggerableBase", "no argument", ... for messages and --list.
+std::string ArgDescription(const MethodInfo& m);
 
 struct CommandInfo {
   std::string name;
@@ -100,6 +129,7 @@ class Registry {
 
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Of(const std::type_info& t) const;
+  const TypeInfo* Of(std::type_index t) const;
   template <class T>
   const TypeInfo* Of() const {
     return Of(typeid(T));
@@ -120,6 +150,153 @@ class Registry {
 #include "engine/core/field_traits.h"
 
 namespace eng {
+
+namespace bind_detail {
+
+template <class D>
+constexpr bool kIsRef = false;
+template <class U>
+constexpr bool kIsRef<Ref<U>> = true;
+
+// Parameter types given as a value of their own kind (a file can fix them).
+template <class D>
+constexpr bool kIsValue =
+    std::is_same_v<D, bool> || std::is_same_v<D, int> || std::is_same_v<D, float> ||
+    std::is_same_v<D, std::string> || std::is_same_v<D, glm::vec2> || std::is_same_v<D, glm::vec3> ||
+    std::is_same_v<D, glm::vec4> || std::is_same_v<D, glm::quat> || std::is_same_v<D, Color> ||
+    std::is_same_v<D, LayerMask> || std::is_enum_v<D> || kIsRef<D>;
+
+template <class U>
+constexpr bool kIsSceneThing = std::is_base_of_v<Object, U> || std::is_base_of_v<Component, U>;
+
+// Scene objects and components taken by pointer or reference are held as references.
+template <class P>
+struct Stored {
+  using type = std::remove_cvref_t<P>;
+};
+template <class U>
+requires kIsSceneThing<std::remove_cv_t<U>>
+struct Stored<U*> {
+  using type = Ref<std::remove_cv_t<U>>;
+};
+template <class U>
+requires kIsSceneThing<std::remove_cv_t<U>>
+struct Stored<U&> {
+  using type = Ref<std::remove_cv_t<U>>;
+};
+// A transform is its object's: given as the object.
+template <class P>
+constexpr bool kIsTransform =
+    std::is_same_v<std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<P>>>, Transform>;
+template <class P>
+requires kIsTransform<P>
+struct Stored<P> {
+  using type = Ref<Object>;
+};
+
+template <class D>
+constexpr ArgKind KindOf() {
+  if constexpr (std::is_same_v<D, bool>)
+    return ArgKind::Bool;
+  else if constexpr (std::is_same_v<D, int>)
+    return ArgKind::Int;
+  else if constexpr (std::is_same_v<D, float>)
+    return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, std::string>)
+    return ArgKind::String;
+  else if constexpr (std::is_same_v<D, glm::vec2>)
+    return ArgKind::Vector2;
+  else if constexpr (std::is_same_v<D, glm::vec3>)
+    return ArgKind::Vector3;
+  else if constexpr (std::is_same_v<D, glm::vec4>)
+    return ArgKind::Vector4;
+  else if constexpr (std::is_same_v<D, glm::quat>)
+    return ArgKind::Rotation;
+  else if constexpr (std::is_same_v<D, Color>)
+    return ArgKind::Color;
+  else if constexpr (std::is_same_v<D, LayerMask>)
+    return ArgKind::LayerMask;
+  else if constexpr (std::is_enum_v<D>)
+    return ArgKind::Enum;
+  else if constexpr (std::is_same_v<D, Ref<Object>>)
+    return ArgKind::Object;
+  else
+    return ArgKind::Component;
+}
+
+template <class U>
+struct RefTarget;
+template <class U>
+struct RefTarget<Ref<U>> {
+  using type = U;
+};
+
+template <class P>
+void Describe(MethodInfo& m) {
+  using D = typename Stored<P>::type;
+  if constexpr (kIsValue<D>) {
+    m.arg = KindOf<D>();
+    if constexpr (kIsRef<D>) m.argType = typeid(typename RefTarget<D>::type);
+    if constexpr (std::is_enum_v<D>)
+      for (auto& [val, n] : EnumNames<D>::values)
+        m.argNames += (m.argNames.empty() ? "" : ", ") + std::string(n);
+    m.readArg = [](const nlohmann::json& j, ReadContext& ctx, const std::string& p, Value& out) {
+      D d{};
+      FieldTraits<D>::Read(d, j, ctx, p);
+      out = FieldTraits<D>::ToValue(d);
+    };
+    m.accepts = [](const Value& v) {
+      D d{};
+      return FieldTraits<D>::FromValue(d, v);
+    };
+  } else {
+    static_assert(std::is_class_v<D> && std::is_reference_v<P>,
+                  "a bindable argument is a bool, int, float, string, vector, colour, enum, object or "
+                  "component, or a record taken by reference");
+    m.arg = ArgKind::Record;
+    m.argType = typeid(D);
+    m.accepts = [](const Value& v) {
+      auto* r = std::get_if<RecordRef>(&v);
+      constexpr bool writes = !std::is_const_v<std::remove_reference_t<P>>;
+      return r && r->ptr && r->type == typeid(D) && !(writes && r->readOnly);
+    };
+  }
+}
+
+// Calls f with the parameter made from v (the parameter's default when v does not fit).
+template <class P, class F>
+void WithArg(const Value& v, F&& f) {
+  using D = typename Stored<P>::type;
+  if constexpr (kIsValue<D>) {
+    D d{};
+    if (!FieldTraits<D>::FromValue(d, v)) d = D{};
+    if constexpr (kIsTransform<P>) {
+      Object* o = d.get();
+      if constexpr (std::is_pointer_v<std::remove_cvref_t<P>>)
+        f(o ? &o->transform() : nullptr);
+      else if (o)
+        f(o->transform());
+    } else if constexpr (kIsRef<D> && std::is_pointer_v<std::remove_cvref_t<P>>) {
+      f(d.get());
+    } else if constexpr (kIsRef<D> && std::is_reference_v<P> && !kIsRef<std::remove_cvref_t<P>>) {
+      if (auto* target = d.get()) f(*target);  // taken by reference: no call without one
+    } else {
+      f(d);
+    }
+  } else {
+    constexpr bool writes = !std::is_const_v<std::remove_reference_t<P>>;
+    auto* r = std::get_if<RecordRef>(&v);
+    if (r && r->ptr && r->type == typeid(D) && !(writes && r->readOnly)) {
+      f(*static_cast<D*>(r->ptr));
+    } else {
+      static_assert(std::is_default_constructible_v<D>, "a record argument must be default-constructible");
+      D d{};
+      f(d);
+    }
+  }
+}
+
+}  // namespace bind_detail
 
 template <class T>
 class TypeBuilder {
@@ -201,34 +378,22 @@ class TypeBuilder {
     return *this;
   }
 
-  TypeBuilder& Method(std::string name, void (T::*fn)()) {
-    return AddMethod(std::move(name), ArgKind::None,
-                     [fn](void* s, const Value&) { (static_cast<T*>(s)->*fn)(); });
+  // A method of T (or of a base) with no or one argument; the result is ignored.
+  template <class C, class R, class... A>
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {
+    return Bind<A...>(std::move(name),
+                      [fn](T& self, auto&&... a) { (void)(self.*fn)(std::forward<decltype(a)>(a)...); });
   }
-  TypeBuilder& Method(std::string name, void (T::*fn)(bool)) {
-    return AddMethod(std::move(name), ArgKind::Bool, [fn](void* s, const Value& v) {
-      (static_cast<T*>(s)->*fn)(std::holds_alternative<bool>(v) ? std::get<bool>(v) : false);
-    });
+  template <class C, class R, class... A>
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*fn)(A...) const) {
+    return Bind<A...>(std::move(name),
+                      [fn](T& self, auto&&... a) { (void)(self.*fn)(std::forward<decltype(a)>(a)...); });
   }
-  TypeBuilder& Method(std::string name, void (T::*fn)(int)) {
-    return AddMethod(std::move(name), ArgKind::Int, [fn](void* s, const Value& v) {
-      (static_cast<T*>(s)->*fn)(std::holds_alternative<int>(v) ? std::get<int>(v) : 0);
-    });
-  }
-  TypeBuilder& Method(std::string name, void (T::*fn)(float)) {
-    return AddMethod(std::move(name), ArgKind::Float, [fn](void* s, const Value& v) {
-      float f = std::holds_alternative<float>(v)  ? std::get<float>(v)
-                : std::holds_alternative<int>(v) ? static_cast<float>(std::get<int>(v))
-                                                  : 0.f;
-      (static_cast<T*>(s)->*fn)(f);
-    });
-  }
-  TypeBuilder& Method(std::string name, void (T::*fn)(const std::string&)) {
-    return AddMethod(std::move(name), ArgKind::String, [fn](void* s, const Value& v) {
-      static const std::string empty;
-      (static_cast<T*>(s)->*fn)(std::holds_alternative<std::string>(v) ? std::get<std::string>(v)
-                                                                        : empty);
-    });
+  // A bindable form written as a function of (T&) or (T&, argument), for operations that take
+  // several arguments in code: `t.Method("LoadLevel", [](Game& g, int i) { g.Load(0, i); });`
+  template <class F>
+  requires std::is_class_v<F> TypeBuilder& Method(std::string name, F fn) {
+    return MethodFromCallable(std::move(name), std::move(fn), &F::operator());
   }
   TypeBuilder& Command(std::string name, void (T::*fn)()) {
     info_.commands.push_back({std::move(name), [fn](void* s) { (static_cast<T*>(s)->*fn)(); }});
@@ -236,6 +401,31 @@ class TypeBuilder {
   }
 
  private:
+  template <class F, class L, class R, class Self, class... A>
+  TypeBuilder& MethodFromCallable(std::string name, F fn, R (L::*)(Self, A...) const) {
+    static_assert(std::is_same_v<std::remove_cvref_t<Self>, T>, "a bound form takes (T&, argument)");
+    return Bind<A...>(std::move(name),
+                      [fn](T& self, auto&&... a) { (void)fn(self, std::forward<decltype(a)>(a)...); });
+  }
+  template <class... A, class Invoke>
+  TypeBuilder& Bind(std::string name, Invoke invoke) {
+    static_assert(sizeof...(A) <= 1,
+                  "a bindable method takes at most one argument; bind a form that takes one");
+    MethodInfo m;
+    m.name = std::move(name);
+    if constexpr (sizeof...(A) == 0) {
+      m.accepts = [](const Value&) { return true; };
+      m.call = [invoke](void* s, const Value&) { invoke(*static_cast<T*>(s)); };
+    } else {
+      bind_detail::Describe<A...>(m);
+      m.call = [invoke](void* s, const Value& v) {
+        bind_detail::WithArg<A...>(
+            v, [&](auto&& a) { invoke(*static_cast<T*>(s), std::forward<decltype(a)>(a)); });
+      };
+    }
+    info_.methods.push_back(std::move(m));
+    return *this;
+  }
   template <class M>
   static FieldInfo MakeField(std::string name, M T::*member, bool serialized) {
     FieldInfo f;
@@ -255,10 +445,6 @@ class TypeBuilder {
       return FieldTraits<M>::FromValue(static_cast<T*>(self)->*member, v);
     };
     return f;
-  }
-  TypeBuilder& AddMethod(std::string name, ArgKind k, std::function<void(void*, const Value&)> fn) {
-    info_.methods.push_back({std::move(name), k, std::move(fn)});
-    return *this;
   }
   TypeInfo& info_;
 };

@@ -7,8 +7,8 @@
 namespace eng {
 
 const char* ValueKindName(const Value& v) {
-  static const char* names[] = {"none",    "bool",    "int",      "float",  "string", "vector2",
-                                "vector3", "vector4", "rotation", "color",  "object", "component"};
+  static const char* names[] = {"none",    "bool",     "int",   "float",  "string",    "vector2", "vector3",
+                                "vector4", "rotation", "color", "object", "component", "record"};
   return names[v.index()];
 }
 
@@ -32,6 +32,7 @@ std::string ValueToText(const Value& v) {
     }
     std::string operator()(const Ref<Object>& r) const { return r ? r->name() : "none"; }
     std::string operator()(const Ref<Component>& r) const { return r ? "component" : "none"; }
+    std::string operator()(const RecordRef& r) const { return r.ptr ? "record" : "none"; }
   };
   return std::visit(V{}, v);
 }

@@ -1,5 +1,6 @@
 #include "engine/data/inspect.h"
 
+#include "engine/core/asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 
@@ -62,6 +63,39 @@ nlohmann::json InspectScenes(const Engine& engine) {
                  {"timeScale", t.timeScale},
                  {"targetFrameRate", t.targetFrameRate}};
   return out;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+void DescribeType(const TypeInfo& type, std::ostream& out) {
+  static const char* kinds[] = {"component", "record", "struct"};
+  out << type.name << "\t" << kinds[static_cast<int>(type.kind)];
+  if (type.base) out << "\tbase " << type.base->name;
+  out << "\n";
+  // A fresh instance gives the defaults.
+  std::unique_ptr<Component> component = type.createComponent ? type.createComponent() : nullptr;
+  std::shared_ptr<Record> record = !component && type.createRecord ? type.createRecord() : nullptr;
+  const void* instance = component ? static_cast<const void*>(component.get()) : record.get();
+  PathWriteContext ctx;
+  out << "fields:\n";
+  for (const FieldInfo& f : type.fields) {
+    out << "  " << f.name << "\t" << f.typeName << "\t";
+    if (f.property)
+      out << (f.readOnly ? "(read-only property)" : "(property)");
+    else if (!f.serialized)
+      out << "(run-time state)";
+    else if (instance && f.write)
+      out << f.write(instance, ctx).dump();
+    out << "\n";
+  }
+  out << "methods:\n";
+  for (const MethodInfo& m : type.methods) out << "  " << m.name << "\t" << ArgDescription(m) << "\n";
+  if (!type.commands.empty()) {
+    out << "commands:\n";
+    for (const CommandInfo& c : type.commands) out << "  " << c.name << "\n";
+  }
 }
 
 }  // namespace eng

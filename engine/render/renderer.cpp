@@ -688,8 +688,10 @@ bool Renderer::WritePng(const std::string& file, const std::vector<uint8_t>& rgb
 void Renderer::Render() {
   Gpu& g = *gpu_;
   ++g.frame;
+  const RenderStats lastFrame = stats_;
   stats_ = {};
   if (Input* in = engine_.GetModule<Input>(); in && in->Pressed(Key::F1)) overlay_ = !overlay_;
+  statsLabel_.Update(overlay_, lastFrame);
 
   glm::ivec2 size = window_->drawableSize();
   Screen::SetSize(size.x, size.y);

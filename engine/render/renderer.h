@@ -6,9 +6,9 @@
 // (opaque ones first, batched; see-through ones after, back to front), lit by the brightest
 // Light and the Environment's ambient light, with a shadow map from that light over the part of
 // the world near the camera and distance fog; then particle systems and trail renderers; then
-// the widgets; then, while the debug overlay is on (F1
-// toggles it), the debug drawing. Screenshots asked for with RequestScreenshot are written as
-// PNG files from the finished frame.
+// the widgets; then, while the debug overlay is on (F1 toggles it), the debug drawing and the
+// frame's figures (see debug_stats.h). Screenshots asked for with RequestScreenshot are written
+// as PNG files from the finished frame.
 //
 // The renderer also pumps the window's events into the input module (installed as its event
 // pump), so input sees this frame's events whatever order the modules were added in; without an
@@ -21,6 +21,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/debug_draw.h"
+#include "engine/render/debug_stats.h"
 #include "engine/render/window.h"
 
 namespace eng {
@@ -68,6 +69,7 @@ class Renderer : public EngineModule {
   DebugDraw& debug() { return debug_; }
   bool debugOverlay() const { return overlay_; }
   void SetDebugOverlay(bool on) { overlay_ = on; }
+  const DebugStatsLabel& debugStats() const { return statsLabel_; }
 
   // The widget layer's per-frame output, drawn over the scene. Both must outlive their
   // installation; null removes the layer. Without one the renderer draws the engine's widget
@@ -89,6 +91,7 @@ class Renderer : public EngineModule {
   std::unique_ptr<Window> window_;
   std::unique_ptr<Gpu> gpu_;
   DebugDraw debug_;
+  DebugStatsLabel statsLabel_{engine_};
   bool overlay_ = false;
   bool pumpInstalled_ = false;
   RenderStats stats_;

@@ -12,45 +12,34 @@
 // gets its kind's default. A call whose component is gone is skipped.
 //
 // Scene files list persistent calls under the event's field name, in the format of the engine's
-// designer event lists (engine/core/event_list.h) with two additions, "component" and the
-// search by method name:
+// designer event lists (engine/core/event_list.h):
 //   "onClick": [{"target": 12, "method": "StartGame"},
 //               {"target": 7, "component": "AudioSettingsUI", "method": "ResetToDefaults"},
 //               {"target": 9, "method": "SetVolume", "argument": 0.5}]
-// "target" is a local id of a component, or of an object together with "component" (a type
-// name; without it the object's first component that has the method). Unknown methods,
-// components and argument kinds are errors naming the file and the entry.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/event.h"
+#include "engine/core/event_list.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/registry.h"
 #include "engine/core/value.h"
 
 namespace eng {
 
-struct UiCall {
-  Ref<Component> target;
-  std::string method;
-  Value arg;            // the fixed argument, or monostate for none
-  bool hasArg = false;  // true when the file (or code) fixed the argument
-
-  // Calls the method with the fixed argument, else with `eventValue` when the method takes
-  // that kind. False when the target or its method is gone.
-  bool Run(const Value& eventValue) const;
-};
+using UiCall = BoundCall;
 
 namespace ui_detail {
+// The value wired calls receive: the event's first argument (a record when it is one).
 template <class A>
 Value ToEventValue(const A& a) {
-  if constexpr (std::is_same_v<std::decay_t<A>, bool>) return a;
-  else if constexpr (std::is_same_v<std::decay_t<A>, float>) return a;
-  else if constexpr (std::is_same_v<std::decay_t<A>, int>) return a;
-  else if constexpr (std::is_same_v<std::decay_t<A>, std::string>) return a;
+  using D = std::decay_t<A>;
+  if constexpr (requires { Value(std::in_place_type<D>, a); })
+    return Value(std::in_place_type<D>, a);
+  else if constexpr (std::is_class_v<D>)
+    return RecordRef::Of(a);
   else return std::monostate{};
 }
 inline Value EventValue() { return std::monostate{}; }
@@ -58,8 +47,6 @@ template <class A, class... Rest>
 Value EventValue(const A& a, const Rest&...) {
   return ToEventValue(a);
 }
-void ReadCalls(std::vector<UiCall>& out, const nlohmann::json& j, ReadContext& ctx, const std::string& p);
-nlohmann::json WriteCalls(const std::vector<UiCall>& calls, WriteContext& ctx);
 }  // namespace ui_detail
 
 template <class... Args>
@@ -83,10 +70,7 @@ class UiEvent {
 
   void Invoke(Args... args) {
     if (!persistent_.empty()) {
-      const Value v = ui_detail::EventValue(args...);
-      // Copy: a call may rebind the event it runs from.
-      std::vector<UiCall> calls = persistent_;
-      for (const UiCall& c : calls) c.Run(v);
+      RunBoundCalls(persistent_, ui_detail::EventValue(args...));
     }
     listeners_.Invoke(args...);
   }
@@ -100,10 +84,10 @@ template <class... Args>
 struct FieldTraits<UiEvent<Args...>> : FieldTraitsBase<UiEvent<Args...>> {
   static std::string Name() { return "event"; }
   static void Read(UiEvent<Args...>& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
-    ui_detail::ReadCalls(v.persistentCalls(), j, ctx, p);
+    ReadBoundCalls(v.persistentCalls(), j, ctx, p);
   }
   static nlohmann::json Write(const UiEvent<Args...>& v, WriteContext& c) {
-    return ui_detail::WriteCalls(v.persistentCalls(), c);
+    return WriteBoundCalls(v.persistentCalls(), c);
   }
 };
 

@@ -18,8 +18,11 @@ void UiGlyphAtlas::BeginBuild() {
   // Keep the first page; the others are reused as the atlas fills again.
   penX_ = penY_ = rowHeight_ = 0;
   full_ = false;
-  spare_.assign(pages_.begin() + (pages_.empty() ? 0 : 1), pages_.end());
-  if (!pages_.empty()) pages_.resize(1);
+  spare_.clear();
+  if (pages_.size() > 1) {
+    spare_.assign(pages_.begin() + 1, pages_.end());
+    pages_.erase(pages_.begin() + 1, pages_.end());
+  }
 }
 
 bool UiGlyphAtlas::Place(int w, int h, uint32_t& page, int& x, int& y) {

@@ -9,13 +9,21 @@ void BannerController::Reflect(eng::TypeBuilder<BannerController>& t) {
   t.State("adsIsShow", &BannerController::adsIsShow);
   t.State("isAdLoaded", &BannerController::isAdLoaded);
   t.State("pendingShow", &BannerController::pendingShow);
-  t.State("loadAttempts", &BannerController::loadAttempts);
+  t.Getter("loadAttempts", [](const BannerController& b) { return b.loadSeries.attempts(); });
   t.Getter("isLoaded", [](const BannerController& b) { return b.isLoaded(); });
   t.Method("Show", &BannerController::Show);
   t.Method("Hide", &BannerController::Hide);
   t.Method("Request", &BannerController::Request);
   t.Method("DestroyAds", &BannerController::DestroyAds);
 }
+
+BannerController::BannerController()
+    : loadSeries(
+          *this,
+          {"[BannerController] Banner load failed: ",
+           "[BannerController] Retrying banner load... Attempt {0}/{1}",
+           "[BannerController] Max load attempts reached"},
+          [this] { Request(); }, [this] { pendingShow = false; }) {}
 
 std::string BannerController::IOS_ID() const {
   const eng::AdNetwork* network = eng::AdNetwork::Find();
@@ -50,7 +58,6 @@ eng::Routine BannerController::StartUp() {
 }
 
 void BannerController::Request() {
-  StopRoutine(retryRoutine);
   eng::AdNetwork* network = eng::AdNetwork::Find();
   if (network) network->Initialize([] {});
   DestroyAds();
@@ -60,6 +67,7 @@ void BannerController::Request() {
     loadedToken = bannerView->onLoaded.Subscribe([this] { OnBannerAdLoaded(); }, this);
     failedToken =
         bannerView->onLoadFailed.Subscribe([this](const eng::AdError& e) { OnBannerAdLoadFailed(e); }, this);
+    viewLoad = loadSeries.Begin();
     bannerView->Load(eng::AdRequest{});
   } else {
     eng::Log::Error("[BannerController] No ad network: no banner can be requested");
@@ -68,8 +76,9 @@ void BannerController::Request() {
 }
 
 void BannerController::OnBannerAdLoaded() {
+  if (!loadSeries.Awaits(viewLoad)) return;  // its time was up; a retry replaces the view
   eng::Log::Info("[BannerController] Banner loaded successfully");
-  loadAttempts = 0;
+  loadSeries.Succeeded();
   isAdLoaded = true;
   if (pendingShow) {
     pendingShow = false;
@@ -78,24 +87,9 @@ void BannerController::OnBannerAdLoaded() {
 }
 
 void BannerController::OnBannerAdLoadFailed(const eng::AdError& error) {
-  eng::Log::Warning("[BannerController] Banner load failed: " + error.GetMessage());
+  if (!loadSeries.Awaits(viewLoad)) return;
   isAdLoaded = false;
-  ++loadAttempts;
-  if (loadAttempts >= MAX_LOAD_ATTEMPTS) {
-    eng::Log::Warning("[BannerController] Max load attempts reached");
-    loadAttempts = 0;
-    pendingShow = false;
-    return;
-  }
-  eng::Log::Info(eng::Format("[BannerController] Retrying banner load... Attempt {0}/{1}", loadAttempts + 1,
-                             MAX_LOAD_ATTEMPTS));
-  retryRoutine = StartRoutine(RetryLoadAfterDelay(2));
-}
-
-eng::Routine BannerController::RetryLoadAfterDelay(float delay) {
-  co_await eng::Wait::Seconds(delay);
-  retryRoutine = {};  // this routine is ending: Request must not stop it
-  Request();
+  loadSeries.Failed(error.GetMessage());  // a series that gives up drops a pending show
 }
 
 void BannerController::Show() {
@@ -127,4 +121,5 @@ void BannerController::DestroyAds() {
   bannerView->Destroy();
   bannerView.reset();
   isAdLoaded = false;
+  loadSeries.Drop();
 }

@@ -1,14 +1,16 @@
 #pragma once
 // Keeps one banner advertisement at the bottom of the screen. On its first frame it waits for
-// connectivity (tested every 5 s of game time, for at most 30 s) and requests a banner. A failed
-// load is retried 2 s later, at most three loads in a series. A show asked for before a banner has
-// loaded is remembered and served when the load succeeds; a hide asked for meanwhile cancels it.
+// connectivity (tested every 5 s of game time, for at most 30 s) and requests a banner. Loads
+// follow the shared load series (Ads/AdLoadSeries.h): a failed or lost load is retried 2 s later,
+// at most three loads in a series. A show asked for before a banner has loaded is remembered and
+// served when the load succeeds; a hide asked for meanwhile cancels it.
 //
 // Requests go through the engine's ad network (engine/ads/ad_network.h), whose events arrive on the
 // frame loop. Without a network no banner is made.
 #include <memory>
 #include <string>
 
+#include "Ads/AdLoadSeries.h"
 #include "engine/ads/ad_network.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -18,6 +20,7 @@
 class BannerController : public eng::Component {
  public:
   static void Reflect(eng::TypeBuilder<BannerController>& t);
+  BannerController();
 
   // Shows a loaded banner (once), else remembers the show and requests a banner.
   void Show();
@@ -43,16 +46,14 @@ class BannerController : public eng::Component {
   virtual std::string Android_ID() const;
 
  private:
-  static constexpr int MAX_LOAD_ATTEMPTS = 3;
   std::string getID() const { return Android_ID(); }
   void OnBannerAdLoaded();
   void OnBannerAdLoadFailed(const eng::AdError& error);
   eng::Routine StartUp();
-  eng::Routine RetryLoadAfterDelay(float delay);
 
   bool isAdLoaded = false;
   bool pendingShow = false;
-  int loadAttempts = 0;  // failed loads in the current series
   eng::EventToken loadedToken, failedToken;
-  eng::RoutineHandle retryRoutine;
+  AdLoadSeries loadSeries;
+  uint64_t viewLoad = 0;  // the series' number of the current view's load
 };

@@ -9,12 +9,19 @@
 
 void InterstitalController::Reflect(eng::TypeBuilder<InterstitalController>& t) {
   t.Menu("Ads/Interstitial Controller");
-  t.State("loadAttempts", &InterstitalController::loadAttempts);
-  t.State("loading", &InterstitalController::loading);
+  t.Getter("loadAttempts", [](const InterstitalController& c) { return c.loadSeries.attempts(); });
+  t.Getter("loading", [](const InterstitalController& c) { return c.loadSeries.InFlight(); });
   t.Getter("isAdReady", [](const InterstitalController& c) { return c.isAdReady(); });
   t.Getter("hasPendingCallback", [](const InterstitalController& c) { return c.hasPendingCallback(); });
   t.Method("Show", static_cast<void (InterstitalController::*)()>(&InterstitalController::Show));
 }
+
+InterstitalController::InterstitalController()
+    : loadSeries(*this,
+                 {"[InterstitalController] Failed to load interstitial ad: ",
+                  "[InterstitalController] Retrying load... Attempt {0}/{1}",
+                  "[InterstitalController] Max load attempts reached"},
+                 [this] { LoadAd(); }) {}
 
 std::string InterstitalController::IOS_ID() const {
   const eng::AdNetwork* network = eng::AdNetwork::Find();
@@ -56,8 +63,7 @@ eng::Routine InterstitalController::StartUp() {
 void InterstitalController::LoadAd() {
   // One load at a time, and none while the held advertisement is on screen: its close or failure
   // loads again.
-  if (loading || (interstitialAd && interstitialAd->showing())) return;
-  StopRoutine(retryRoutine);  // loading now takes the place of a retry still waiting
+  if (loadSeries.InFlight() || (interstitialAd && interstitialAd->showing())) return;
   if (interstitialAd) interstitialAd->Destroy();
   interstitialAd.reset();
   eng::AdNetwork* network = eng::AdNetwork::Find();
@@ -65,39 +71,32 @@ void InterstitalController::LoadAd() {
     eng::Log::Error("[InterstitalController] No ad network: no interstitial can be loaded");
     return;
   }
-  loading = true;
+  const uint64_t load = loadSeries.Begin();
   network->LoadInterstitial(getID(), eng::AdRequest{},
-                            [self = eng::Ref<InterstitalController>(this)](
+                            [self = eng::Ref<InterstitalController>(this), load](
                                 std::shared_ptr<eng::AdInterstitial> ad, const eng::AdError* error) {
                               if (InterstitalController* c = self.get())
-                                c->OnLoadComplete(std::move(ad), error);
+                                c->OnLoadComplete(load, std::move(ad), error);
                               else if (ad)
                                 ad->Destroy();
                             });
 }
 
-void InterstitalController::OnLoadComplete(std::shared_ptr<eng::AdInterstitial> ad,
+void InterstitalController::OnLoadComplete(uint64_t load, std::shared_ptr<eng::AdInterstitial> ad,
                                            const eng::AdError* error) {
-  loading = false;
+  if (!loadSeries.Awaits(load)) {  // timed out, or replaced by a later load
+    if (ad) ad->Destroy();
+    return;
+  }
   if (ad && !error) {
-    loadAttempts = 0;
+    loadSeries.Succeeded();
     RegisterReloadHandler(*ad);
     interstitialAd = std::move(ad);
     eng::Log::Info("[InterstitalController] Interstitial ad loaded successfully");
     return;
   }
   if (ad) ad->Destroy();
-  eng::Log::Warning("[InterstitalController] Failed to load interstitial ad: " +
-                    (error ? error->GetMessage() : std::string()));
-  ++loadAttempts;
-  if (loadAttempts >= MAX_LOAD_ATTEMPTS) {
-    eng::Log::Warning("[InterstitalController] Max load attempts reached");
-    loadAttempts = 0;
-    return;
-  }
-  eng::Log::Info(eng::Format("[InterstitalController] Retrying load... Attempt {0}/{1}", loadAttempts + 1,
-                             MAX_LOAD_ATTEMPTS));
-  retryRoutine = StartRoutine(RetryLoadAfterDelay(2));
+  loadSeries.Failed(error ? error->GetMessage() : std::string());
 }
 
 void InterstitalController::RegisterReloadHandler(eng::AdInterstitial& ad) {
@@ -118,12 +117,6 @@ void InterstitalController::RegisterReloadHandler(eng::AdInterstitial& ad) {
         LoadAd();
       },
       this);
-}
-
-eng::Routine InterstitalController::RetryLoadAfterDelay(float delay) {
-  co_await eng::Wait::Seconds(delay);
-  retryRoutine = {};  // this routine is ending: LoadAd must not stop it
-  LoadAd();
 }
 
 void InterstitalController::Show(std::function<void()> onAdClosed) {

@@ -13,12 +13,19 @@ void RewardedController::Reflect(eng::TypeBuilder<RewardedController>& t) {
   t.State("canTakeReward", &RewardedController::canTakeReward);
   t.State("dataName", &RewardedController::dataName);
   t.State("dataValue", &RewardedController::dataValue);
-  t.State("loadAttempts", &RewardedController::loadAttempts);
-  t.State("loading", &RewardedController::loading);
+  t.Getter("loadAttempts", [](const RewardedController& c) { return c.loadSeries.attempts(); });
+  t.Getter("loading", [](const RewardedController& c) { return c.loadSeries.InFlight(); });
   t.Getter("canShowAds", [](const RewardedController& c) { return c.canShowAds(); });
   t.Method("GiveReward", &RewardedController::GiveReward);
   t.Method("Write", &RewardedController::Write);
 }
+
+RewardedController::RewardedController()
+    : loadSeries(*this,
+                 {"[RewardedController] Failed to load rewarded ad: ",
+                  "[RewardedController] Retrying load... Attempt {0}/{1}",
+                  "[RewardedController] Max load attempts reached"},
+                 [this] { LoadAd(); }) {}
 
 std::string RewardedController::IOS_ID() const {
   const eng::AdNetwork* network = eng::AdNetwork::Find();
@@ -65,8 +72,7 @@ eng::Routine RewardedController::StartUp() {
 void RewardedController::LoadAd() {
   // One load at a time, and none while the held advertisement is on screen: its close or failure
   // loads again.
-  if (loading || (rewardedAd && rewardedAd->showing())) return;
-  StopRoutine(retryRoutine);  // loading now takes the place of a retry still waiting
+  if (loadSeries.InFlight() || (rewardedAd && rewardedAd->showing())) return;
   if (rewardedAd) rewardedAd->Destroy();
   rewardedAd.reset();
   eng::AdNetwork* network = eng::AdNetwork::Find();
@@ -74,49 +80,37 @@ void RewardedController::LoadAd() {
     eng::Log::Error("[RewardedController] No ad network: no rewarded ad can be loaded");
     return;
   }
-  loading = true;
+  const uint64_t load = loadSeries.Begin();
   network->LoadRewarded(getID(), eng::AdRequest{},
-                        [self = eng::Ref<RewardedController>(this)](std::shared_ptr<eng::AdRewarded> ad,
-                                                                    const eng::AdError* error) {
+                        [self = eng::Ref<RewardedController>(this), load](std::shared_ptr<eng::AdRewarded> ad,
+                                                                          const eng::AdError* error) {
                           if (RewardedController* c = self.get())
-                            c->OnLoadComplete(std::move(ad), error);
+                            c->OnLoadComplete(load, std::move(ad), error);
                           else if (ad)
                             ad->Destroy();
                         });
 }
 
-void RewardedController::OnLoadComplete(std::shared_ptr<eng::AdRewarded> ad, const eng::AdError* error) {
-  loading = false;
+void RewardedController::OnLoadComplete(uint64_t load, std::shared_ptr<eng::AdRewarded> ad,
+                                        const eng::AdError* error) {
+  if (!loadSeries.Awaits(load)) {  // timed out, or replaced by a later load
+    if (ad) ad->Destroy();
+    return;
+  }
   if (ad && !error) {
     eng::Log::Info("[RewardedController] Rewarded ad loaded successfully");
-    loadAttempts = 0;
+    loadSeries.Succeeded();
     RegisterReloadHandler(*ad);
     rewardedAd = std::move(ad);
     return;
   }
   if (ad) ad->Destroy();
-  eng::Log::Warning("[RewardedController] Failed to load rewarded ad: " +
-                    (error ? error->GetMessage() : std::string()));
-  ++loadAttempts;
-  if (loadAttempts >= MAX_LOAD_ATTEMPTS) {
-    eng::Log::Warning("[RewardedController] Max load attempts reached");
-    loadAttempts = 0;
-    return;
-  }
-  eng::Log::Info(eng::Format("[RewardedController] Retrying load... Attempt {0}/{1}", loadAttempts + 1,
-                             MAX_LOAD_ATTEMPTS));
-  retryRoutine = StartRoutine(RetryLoadAfterDelay(2));
+  loadSeries.Failed(error ? error->GetMessage() : std::string());
 }
 
 void RewardedController::RegisterReloadHandler(eng::AdRewarded& ad) {
   ad.onClosed.Subscribe([this] { LoadAd(); }, this);
   ad.onFailedToShow.Subscribe([this](const eng::AdError&) { LoadAd(); }, this);
-}
-
-eng::Routine RewardedController::RetryLoadAfterDelay(float delay) {
-  co_await eng::Wait::Seconds(delay);
-  retryRoutine = {};  // this routine is ending: LoadAd must not stop it
-  LoadAd();
 }
 
 void RewardedController::ShowRewardedInterstitialAd(const std::string& _dataName, int value) {

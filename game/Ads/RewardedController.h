@@ -6,12 +6,14 @@
 //
 // On its first frame it waits for connectivity (tested every 5 s of game time, for at most 30 s),
 // configures and initialises the ad network and loads the first advertisement; it loads a fresh
-// one after every show. A failed load is retried 2 s later, at most three loads in a series, and
-// only one load is in flight at a time.
+// one after every show. Loads follow the shared load series (Ads/AdLoadSeries.h): a failed or
+// lost load is retried 2 s later, at most three loads in a series, and only one load is in flight
+// at a time.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "Ads/AdLoadSeries.h"
 #include "engine/ads/ad_network.h"
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
@@ -20,6 +22,7 @@
 class RewardedController : public eng::Component {
  public:
   static void Reflect(eng::TypeBuilder<RewardedController>& t);
+  RewardedController();
 
   // Remembers the reward, then shows a ready advertisement, or warns and loads one.
   void ShowRewardedInterstitialAd(const std::string& _dataName, int value);
@@ -50,16 +53,12 @@ class RewardedController : public eng::Component {
   virtual std::string Android_ID() const;
 
  private:
-  static constexpr int MAX_LOAD_ATTEMPTS = 3;
   std::string getID() const { return Android_ID(); }
   eng::Routine StartUp();
   void LoadAd();
-  void OnLoadComplete(std::shared_ptr<eng::AdRewarded> ad, const eng::AdError* error);
+  void OnLoadComplete(uint64_t load, std::shared_ptr<eng::AdRewarded> ad, const eng::AdError* error);
   void RegisterReloadHandler(eng::AdRewarded& ad);
-  eng::Routine RetryLoadAfterDelay(float delay);
 
   std::shared_ptr<eng::AdRewarded> rewardedAd;
-  eng::RoutineHandle retryRoutine;
-  int loadAttempts = 0;  // failed loads in the current series
-  bool loading = false;  // a load is in flight
+  AdLoadSeries loadSeries;
 };

@@ -39,6 +39,7 @@ void AudioSource3D::Reflect(eng::TypeBuilder<AudioSource3D>& t) {
   t.Method("FadeIn", &AudioSource3D::FadeInMethod);
   t.Method("FadeOut", &AudioSource3D::FadeOutMethod);
   t.Method("StopAutoPlay", &AudioSource3D::StopAutoPlay);
+  t.Method("UpdateVolumeByDistance", &AudioSource3D::UpdateVolumeByDistance);
 }
 
 // ---------------------------------------------------------------- life cycle

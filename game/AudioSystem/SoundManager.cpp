@@ -62,6 +62,7 @@ void SoundManager::Reflect(eng::TypeBuilder<SoundManager>& t) {
   t.Field("defaultFadeDuration", &SoundManager::defaultFadeDuration);
   t.State("pooledSources", &SoundManager::pooledSources);
   t.Method("Play", &SoundManager::Play);
+  t.Method("PlayOneShot", [](SoundManager& s, const std::string& name) { s.PlayOneShot(name); });
   t.Method("Stop", &SoundManager::Stop);
   t.Method("Pause", &SoundManager::Pause);
   t.Method("UnPause", &SoundManager::UnPause);

@@ -48,6 +48,12 @@ void GameManager::Reflect(eng::TypeBuilder<GameManager>& t) {
   t.Method("NextLevel", &GameManager::NextLevel);
   t.Method("SkipLevel", &GameManager::SkipLevel);
   t.Method("GoToMainMenu", &GameManager::GoToMainMenu);
+  t.Method("OnPlayerWin", &GameManager::OnPlayerWin);
+  // LoadChapterLevel in the forms a menu's buttons need: a chapter from its first level, or a
+  // level of the chapter being played.
+  t.Method("LoadChapter", [](GameManager& g, int chapter) { g.LoadChapterLevel(chapter, 0); });
+  t.Method("LoadLevelInChapter",
+           [](GameManager& g, int level) { g.LoadChapterLevel(g.GetCurrentChapter(), level); });
 }
 
 void GameManager::OnCreate() {

@@ -60,6 +60,9 @@ void ButtonPlayerController::Reflect(eng::TypeBuilder<ButtonPlayerController>& t
   t.Method("Jump", &ButtonPlayerController::Jump);
   t.Method("ResetState", &ButtonPlayerController::ResetState);
   t.Method("SnapCameraToPlayer", &ButtonPlayerController::SnapCameraToPlayer);
+  t.Method("SetForwardPressed", &ButtonPlayerController::SetForwardPressed);
+  t.Method("SetBackwardPressed", &ButtonPlayerController::SetBackwardPressed);
+  t.Method("TeleportTo", &ButtonPlayerController::TeleportTo);
 }
 
 void ButtonPlayerController::OnCreate() {

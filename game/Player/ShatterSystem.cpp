@@ -39,6 +39,7 @@ void ShatterSystem::Reflect(eng::TypeBuilder<ShatterSystem>& t) {
   t.Method("SetShatteredImmediate", &ShatterSystem::SetShatteredImmediate);
   t.Method("SetAssembledImmediate", &ShatterSystem::SetAssembledImmediate);
   t.Method("RefreshPieces", &ShatterSystem::RefreshPieces);
+  t.Method("Stop", &ShatterSystem::Stop);
 }
 
 void ShatterSystem::OnCreate() { RefreshPieces(); }

@@ -8,6 +8,7 @@
 
 // Registers the component and record types of trigger conditions, sequences, event and scene-object actions.
 void RegisterTriggerFlowTypes(eng::Registry& r) {
+  r.Register<TriggerSystem::TriggerEventData>("TriggerEventData");
   r.Register<TriggerSystem::TriggerCondition>("TriggerCondition");
   r.Register<TriggerSystem::TriggerStage>("TriggerStage");
   r.Register<TriggerSystem::TriggerSequence>("TriggerSequence");

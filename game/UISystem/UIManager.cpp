@@ -33,6 +33,11 @@ void UIManager::Reflect(eng::TypeBuilder<UIManager>& t) {
   t.Method("GoBack", &UIManager::GoBack);
   t.Method("SaveNavigationState", &UIManager::SaveNavigationState);
   t.Method("RestoreNavigationState", &UIManager::RestoreNavigationState);
+  t.Method("RegisterPanel", &UIManager::RegisterPanel);
+  t.Method("ShowModalBackground", &UIManager::ShowModalBackground);
+  t.Method("HideModalBackground", &UIManager::HideModalBackground);
+  t.Method("RegisterOpenPanel", &UIManager::RegisterOpenPanel);
+  t.Method("UnregisterOpenPanel", &UIManager::UnregisterOpenPanel);
 }
 
 UIManager* UIManager::Instance() {

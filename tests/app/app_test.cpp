@@ -42,7 +42,7 @@ TEST(AppTest, StoredProgressBeyondTheListIsClampedToTheLastLevel) {
   nlohmann::json j = ReadJson(out);
   const nlohmann::json* gm = FindComponent(j, "GameManager");
   ASSERT_TRUE(gm);
-  EXPECT_EQ((*gm)["fields"]["currentChapterIndex"], 3);  // four chapters of four levels
+  EXPECT_EQ((*gm)["fields"]["currentChapterIndex"], 4);  // five chapters of four levels
   EXPECT_EQ((*gm)["fields"]["currentLevelIndex"], 3);
 }
 
@@ -92,6 +92,26 @@ TEST(AppTest, ListShowsRegisteredTypesWithMenuPaths) {
   std::string list = dir.Read("list.txt");
   EXPECT_NE(list.find("ChapterData\trecord\tGame/Chapter Data"), std::string::npos) << list;
   EXPECT_NE(list.find("GameManager\tcomponent"), std::string::npos);
+}
+
+TEST(AppTest, ListOfATypeShowsItsFieldsAndBindableMethods) {
+  TempDir dir;
+  std::string cmd = std::string(TRAPROAD_BINARY) + " --list TriggerSource > " + dir.str() + "/list.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string list = dir.Read("list.txt");
+  for (const char* line : {"triggerType\tenum\t\"Collision\"\n", "stayInterval\tfloat\t0.5\n",
+                           "hasTriggered\tbool\t(run-time state)\n", "FireTrigger\tan object\n",
+                           "AddTarget\ta component TriggerableBase\n"})
+    EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
+  cmd = std::string(TRAPROAD_BINARY) + " --list RouteAction > " + dir.str() + "/route.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  list = dir.Read("route.txt");
+  for (const char* line : {"AddPoint\ta vector3 [x, y, z]\n",
+                           "OnTriggered\tthe record TriggerEventData the list is raised with\n"})
+    EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
+  auto unknown = RunTraproad("--list NoSuchType");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("no registered type \"NoSuchType\""), std::string::npos) << unknown.err;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct Run {
   double seconds = 0;
   unsigned seed = 1;
   double dt = 1.0 / 60;
-  std::string assets;  // the asset folder; empty for the repository's
+  std::string assets{};  // the asset folder; empty for the repository's
 };
 
 struct Outcome {

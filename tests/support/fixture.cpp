@@ -69,6 +69,16 @@ void EngineTest::MakeEngine(uint64_t seed) {
   engine = std::make_unique<eng::Engine>(cfg);
 }
 
+void EngineTest::MakeGameEngine(const eng::AppOptions& options) {
+  engine.reset();
+  eng::EngineConfig cfg;
+  cfg.assetRoot = RepoAssets();
+  cfg.dataDir = data.str();
+  cfg.seed = 1;
+  engine = std::make_unique<eng::Engine>(cfg);
+  AddGameModules(*engine, options);
+}
+
 void EngineTest::Frames(int n, float dt) {
   for (int i = 0; i < n; ++i) engine->Step(dt);
 }

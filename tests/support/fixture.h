@@ -10,6 +10,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
+namespace eng {
+struct AppOptions;
+}
+
 namespace testing_support {
 
 // A fresh folder under the system temp folder, removed at destruction.
@@ -34,6 +38,9 @@ class EngineTest : public ::testing::Test {
   void TearDown() override;
   // Re-creates the engine (e.g. after writing assets or a store file).
   void MakeEngine(uint64_t seed = 1);
+  // Re-creates the engine over the repository's own assets with the game's modules, as the
+  // program makes it with `options`.
+  void MakeGameEngine(const eng::AppOptions& options);
   // Runs n frames of dt seconds.
   void Frames(int n, float dt = 1.f / 60.f);
   std::string WriteAsset(const std::string& path, const std::string& text) { return assets.Write(path, text); }

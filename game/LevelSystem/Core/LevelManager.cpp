@@ -50,6 +50,7 @@ void LevelManager::Reflect(eng::TypeBuilder<LevelManager>& t) {
   t.Field("OnProgressUpdate", &LevelManager::OnProgressUpdate);
   t.Method("AddXP", &LevelManager::AddXP);
   t.Method("ResetProgress", &LevelManager::ResetProgress);
+  t.Method("SetLevel", [](LevelManager& m, int level) { m.SetLevel(level); });  // keeping the progress
 }
 
 // ---------------------------------------------------------------- instance and lifecycle

@@ -5,7 +5,7 @@
 namespace TriggerSystem {
 
 void TriggerDataEvent::Invoke(TriggerEventData& data) {
-  calls.Invoke();
+  calls.Invoke(eng::RecordRef::Of(data));
   listeners_.Invoke(data);
 }
 

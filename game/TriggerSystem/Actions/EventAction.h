@@ -4,17 +4,20 @@
 //
 // A firing (after the base's once rule and delay) invokes, in order:
 //   onTriggered          the calls without data;
-//   onTriggeredWithData  the calls that go with the firing's record: wired calls run with their
-//                        fixed argument (or none, as the engine's wired calls take no record);
-//                        code listeners receive the record itself, the same one the other
-//                        targets of the firing see;
+//   onTriggeredWithData  the calls that go with the firing's record, the same one the other
+//                        targets of the firing see: a wired method that takes the record gets
+//                        it (another action's OnTriggered), a call with "recordField" gets that
+//                        field of it (FireTrigger with "triggeredBy"), others their fixed
+//                        argument; code listeners receive the record itself;
 //   and, when invokeDelay is above 0, it starts a wait of invokeDelay game (scaled) seconds,
-//   read at the firing, after which onDelayedTrigger runs. Every firing starts its own wait. A wait ends without invoking when the action's
-//   object is deactivated or destroyed first; a reset does not cancel it.
+//   read at the firing, after which onDelayedTrigger runs. Every firing starts its own wait. A wait ends
+//   without invoking when the action's object is deactivated or destroyed first; a reset does not cancel it.
 // A reset invokes onReset.
 //
 // The lists use the format of the engine's designer event lists (engine/core/event_list.h):
 //   "onTriggered": [{"target": 12, "method": "ManualTrigger"}]
+//   "onTriggeredWithData": [{"target": 14, "method": "OnTriggered"},
+//                           {"target": 7, "method": "FireTrigger", "recordField": "triggeredBy"}]
 #include <functional>
 
 #include "TriggerSystem/Core/TriggerableBase.h"
@@ -79,7 +82,8 @@ struct eng::FieldTraits<TriggerSystem::TriggerDataEvent> : eng::FieldTraitsBase<
   static std::string Name() { return "events"; }
   static void Read(TriggerSystem::TriggerDataEvent& v, const nlohmann::json& j, eng::ReadContext& ctx,
                    const std::string& p) {
-    eng::FieldTraits<eng::EventList>::Read(v.calls, j, ctx, p);
+    eng::ReadBoundCalls(v.calls.calls(), j, ctx, p,
+                        eng::Registry::Get().Of<TriggerSystem::TriggerEventData>());
   }
   static nlohmann::json Write(const TriggerSystem::TriggerDataEvent& v, eng::WriteContext& c) {
     return eng::FieldTraits<eng::EventList>::Write(v.calls, c);

@@ -42,6 +42,7 @@ void RouteAction::Reflect(eng::TypeBuilder<RouteAction>& t) {
   t.Method("ClearRoute", &RouteAction::ClearRoute);
   t.Method("Pause", &RouteAction::Pause);
   t.Method("Resume", &RouteAction::Resume);
+  t.Method("AddPoint", &RouteAction::AddPoint);
   t.Command("AddCurrentPosition", &RouteAction::AddCurrentPosition);
 }
 

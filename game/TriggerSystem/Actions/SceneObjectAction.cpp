@@ -41,6 +41,7 @@ void SceneObjectAction::Reflect(eng::TypeBuilder<SceneObjectAction>& t) {
   t.Field("newParent", &SceneObjectAction::newParent);
   t.Field("worldPositionStays", &SceneObjectAction::worldPositionStays);
   t.Field("destroyDelay", &SceneObjectAction::destroyDelay);
+  t.Method("AddTarget", &SceneObjectAction::AddTarget);
   t.Getter("originalActiveStateCount",
            [](const SceneObjectAction& a) { return static_cast<int>(a.originalActiveStates_.size()); });
   t.Getter("spawnedCount", [](const SceneObjectAction& a) {

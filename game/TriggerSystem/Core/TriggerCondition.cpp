@@ -23,6 +23,7 @@ void TriggerCondition::Reflect(eng::TypeBuilder<TriggerCondition>& t) {
   t.Getter("holds", [](const TriggerCondition& c) { return c.Evaluate(); });
   t.Method("ManualCheck", &TriggerCondition::ManualCheck);
   t.Method("ResetCondition", &TriggerCondition::ResetCondition);
+  t.Method("CheckCondition", &TriggerCondition::CheckCondition);
 }
 
 void TriggerCondition::OnFirstFrame() {

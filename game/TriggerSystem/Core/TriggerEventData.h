@@ -11,10 +11,18 @@
 #include "engine/core/object.h"
 #include "engine/core/value.h"
 
+namespace eng {
+template <class T>
+class TypeBuilder;
+}
+
 namespace TriggerSystem {
 
 class TriggerEventData {
  public:
+  // Its fields are what wired calls can take with "recordField".
+  static void Reflect(eng::TypeBuilder<TriggerEventData>& t);
+
   // The firer's own scene object (source, condition or sequence; for a start trigger or a
   // debug firing, the action's own object).
   eng::Ref<eng::Object> source;

@@ -35,6 +35,9 @@ void TriggerSource::Reflect(eng::TypeBuilder<TriggerSource>& t) {
   t.State("wasInRange", &TriggerSource::wasInRange_);
   t.Method("ResetTrigger", &TriggerSource::ResetTrigger);
   t.Method("ManualTrigger", &TriggerSource::ManualTrigger);
+  t.Method("FireTrigger", &TriggerSource::FireTrigger);
+  t.Method("AddTarget", &TriggerSource::AddTarget);
+  t.Method("RemoveTarget", &TriggerSource::RemoveTarget);
 }
 
 template <class F>

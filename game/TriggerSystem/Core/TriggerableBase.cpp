@@ -6,6 +6,14 @@
 
 namespace TriggerSystem {
 
+void TriggerEventData::Reflect(eng::TypeBuilder<TriggerEventData>& t) {
+  t.Field("source", &TriggerEventData::source);
+  t.Field("triggeredBy", &TriggerEventData::triggeredBy);
+  t.Field("triggerPosition", &TriggerEventData::triggerPosition);
+  t.Field("triggerTime", &TriggerEventData::triggerTime);
+  t.Field("stageIndex", &TriggerEventData::stageIndex);
+}
+
 void TriggerableBase::Reflect(eng::TypeBuilder<TriggerableBase>& t) {
   t.Field("triggerOnce", &TriggerableBase::triggerOnce);
   t.Field("startTriggered", &TriggerableBase::startTriggered);
@@ -14,6 +22,11 @@ void TriggerableBase::Reflect(eng::TypeBuilder<TriggerableBase>& t) {
   t.Getter("pendingExecutions", [](const TriggerableBase& b) { return b.PendingExecutions(); });
   t.Command("DebugTrigger", &TriggerableBase::DebugTrigger);
   t.Command("DebugReset", &TriggerableBase::DebugReset);
+  // Wired without a record (a button, a delayed call) it fires with an empty one.
+  t.Method("OnTriggered", &TriggerableBase::OnTriggered);
+  t.Method("OnTriggerReset", &TriggerableBase::OnTriggerReset);
+  t.Method("DebugTrigger", &TriggerableBase::DebugTrigger);
+  t.Method("DebugReset", &TriggerableBase::DebugReset);
 }
 
 void TriggerableBase::OnTriggered(TriggerEventData& data) {

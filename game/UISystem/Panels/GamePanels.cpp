@@ -107,6 +107,7 @@ void InGamePanel::Reflect(eng::TypeBuilder<InGamePanel>& t) {
   t.Method("UpdateLevelIndicators", &InGamePanel::UpdateLevelIndicators);
   t.Method("OnSettingsButtonClicked", &InGamePanel::OnSettingsButtonClicked);
   t.Method("OnSkipButtonClicked", &InGamePanel::OnSkipButtonClicked);
+  t.Method("UpdateSkipButton", &InGamePanel::UpdateSkipButton);
 }
 
 void InGamePanel::OnCreate() {
@@ -248,38 +249,53 @@ void RewardedPanel::OnCreate() {
   Listen(closeButton, this, &RewardedPanel::OnCloseButtonClicked);
 }
 
-bool RewardedPanel::CanShowRewarded() {
+RewardedController* RewardedPanel::Rewarded() {
   AdsController* ads = AdsController::Instance();
-  RewardedController* rc = ads ? ads->rewardedController.get() : nullptr;
+  return ads ? ads->rewardedController.get() : nullptr;
+}
+
+bool RewardedPanel::CanShowRewarded() {
+  RewardedController* rc = Rewarded();
   return rc && rc->canShowAds();
 }
 
 void RewardedPanel::OnBeforeOpenInternal() {
+  rewardTaken_ = false;
   if (eng::UiButton* b = watchAdButton.get()) b->interactable = CanShowRewarded();
 }
 
 void RewardedPanel::OnWatchAdButtonClicked() {
-  // One wait at a time: a second reward wait would advance the game twice on one reward.
-  if (waiting_ || !CanShowRewarded()) {
+  // Refused while an advertisement shows (none is ready then) and while an earned reward is being
+  // handed over. A wait whose advertisement closed without the reward gives way to the new one,
+  // so one reward never advances the game twice.
+  if (IsHandingOverReward() || !CanShowRewarded()) {
     eng::Log::Warning("Reklam gösterilemez durumda!");
     return;
   }
+  StopRoutine(waitRoutine_);
   AdsController::Instance()->ShowRewarded("", 1);
-  waiting_ = true;
   waitRoutine_ = StartRoutine(WaitForReward());
+}
+
+bool RewardedPanel::IsWaitingForReward() const {
+  return engine().IsRoutineRunning(waitRoutine_);
+}
+
+bool RewardedPanel::IsHandingOverReward() const {
+  RewardedController* rc = Rewarded();
+  return rewardTaken_ || (IsWaitingForReward() && rc && rc->canTakeReward);
 }
 
 eng::Routine RewardedPanel::WaitForReward() {
   bool earned = false;
   while (true) {
     if (earned) {
-      waiting_ = false;
+      rewardTaken_ = true;  // until the screen opens again
       Close();
       if (GameManager* gm = GameManager::Instance()) gm->NextLevel();
       co_return;
     }
-    AdsController* ads = AdsController::Instance();
-    RewardedController* rc = ads ? ads->rewardedController.get() : nullptr;
+    RewardedController* rc = Rewarded();
     earned = rc && rc->canTakeReward;
     co_await eng::Wait::EndOfFrame();
   }
@@ -287,7 +303,6 @@ eng::Routine RewardedPanel::WaitForReward() {
 
 void RewardedPanel::OnAfterCloseInternal() {
   // Deactivation has stopped the wait; a reward after this does not advance the game.
-  waiting_ = false;
   waitRoutine_ = {};
 }
 

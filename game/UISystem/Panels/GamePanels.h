@@ -28,6 +28,8 @@
 #include "engine/ui/ui_sprite.h"
 #include "engine/ui/ui_text.h"
 
+class RewardedController;
+
 namespace GameUI {
 
 // The caption of a screen: `format` with {0} = chapter index + 1, where the two characters
@@ -133,14 +135,17 @@ class LevelCompletePanel : public UIPanel {
   void OnBeforeOpenInternal() override { UpdateLevelText(); }
 };
 
-// A press of the watch button while an earlier press still waits for its reward is refused
-// (warning "Reklam gösterilemez durumda!"), so one reward never advances the game twice.
+// The watch button shows a rewarded advertisement whenever one is ready: after one was closed
+// without the reward, the next press shows the next advertisement and its wait replaces the old
+// one. A press is refused (warning "Reklam gösterilemez durumda!") while no advertisement is ready
+// (one is showing, or none has loaded) and while an earned reward is being handed over, so one
+// reward never advances the game twice.
 class RewardedPanel : public UIPanel {
  public:
   static void Reflect(eng::TypeBuilder<RewardedPanel>& t);
   void OnWatchAdButtonClicked();
   void OnCloseButtonClicked();
-  bool IsWaitingForReward() const { return static_cast<bool>(waitRoutine_) && waiting_; }
+  bool IsWaitingForReward() const;
 
   // Rewarded Panel References
   eng::Ref<eng::UiButton> watchAdButton, closeButton;
@@ -151,10 +156,14 @@ class RewardedPanel : public UIPanel {
   void OnAfterCloseInternal() override;
 
  private:
+  static RewardedController* Rewarded();  // the facade's rewarded controller, or null
   static bool CanShowRewarded();
+  // The reward a wait waits for has been earned: the screen is closing or closes at the wait's
+  // next step.
+  bool IsHandingOverReward() const;
   eng::Routine WaitForReward();
   eng::RoutineHandle waitRoutine_;
-  bool waiting_ = false;
+  bool rewardTaken_ = false;  // a wait took the reward; cleared when the screen opens again
 };
 
 class SettingsPanel : public UIPanel {

@@ -142,20 +142,24 @@ namespace {
 
 using SoundOutputTest = testing_support::EngineTest;
 
-TEST_F(SoundOutputTest, HeadlessRunsKeepTimeAndAMissingDeviceCostsOneWarning) {
+TEST_F(SoundOutputTest, HeadlessRunsKeepTimeAndAMissingDeviceCostsOneLineOfTheGamesOwn) {
   auto headless = OpenSoundOutput(true);
   ASSERT_TRUE(headless);
   EXPECT_EQ(headless->name(), "null");
   EXPECT_EQ(log->lines().size(), 0u);
-  // With or without a sound device here, the game gets an output and never more than one warning.
+  // With or without a sound device here, the game gets an output and never more than one line
+  // saying so; the sound library itself writes nothing to stderr while the device is looked for.
+  testing::internal::CaptureStderr();
   auto windowed = OpenSoundOutput(false);
+  const std::string libraryOutput = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(windowed);
+  EXPECT_EQ(libraryOutput, "");
   if (windowed->name() == "null") {
-    EXPECT_EQ(log->Count(LogLevel::Warning), 1);
-    EXPECT_TRUE(log->Contains("the game runs without sound"));
+    ASSERT_EQ(log->lines().size(), 1u);
+    EXPECT_TRUE(log->Contains("Sound is off (null output)"));
   } else {
     EXPECT_EQ(windowed->name(), "openal");
-    EXPECT_EQ(log->Count(LogLevel::Warning), 0);
+    EXPECT_EQ(log->lines().size(), 0u);
   }
   EXPECT_EQ(log->Count(LogLevel::Error), 0);
 }

@@ -1,6 +1,8 @@
+#include "engine/core/event.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/event.h"
+#include "engine/data/format.h"
 #include "support/fixture.h"
 
 using namespace eng;
@@ -12,11 +14,11 @@ TEST(EventTest, ChangesDuringInvocationApplyToTheNextOne) {
   std::vector<std::string> calls;
   EventToken second;
   ev.Subscribe([&](int v) {
-    calls.push_back("a" + std::to_string(v));
+    calls.push_back(eng::Format("a{0}", v));
     ev.Unsubscribe(second);                                   // removed before it runs
-    ev.Subscribe([&](int w) { calls.push_back("late" + std::to_string(w)); });  // next time
+    ev.Subscribe([&](int w) { calls.push_back(eng::Format("late{0}", w)); });  // next time
   });
-  second = ev.Subscribe([&](int v) { calls.push_back("b" + std::to_string(v)); });
+  second = ev.Subscribe([&](int v) { calls.push_back(eng::Format("b{0}", v)); });
   ev.Invoke(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"a1"}));
   calls.clear();

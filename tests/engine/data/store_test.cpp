@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/data/format.h"
 #include "support/kill.h"
 
 namespace eng {
@@ -77,8 +78,8 @@ TEST_F(StoreTest, ValuesRoundTripExactlyThroughTheFile) {
   {
     KeyValueStore store(dir_.string());  // the directory does not exist yet
     EXPECT_EQ(store.path(), (dir_ / "prefs.json").string());
-    for (size_t i = 0; i < std::size(floats); ++i) store.SetFloat("f" + std::to_string(i), floats[i]);
-    for (size_t i = 0; i < std::size(strings); ++i) store.SetString("s" + std::to_string(i), strings[i]);
+    for (size_t i = 0; i < std::size(floats); ++i) store.SetFloat(eng::Format("f{0}", i), floats[i]);
+    for (size_t i = 0; i < std::size(strings); ++i) store.SetString(eng::Format("s{0}", i), strings[i]);
     store.SetInt("min", INT_MIN);
     store.SetInt("max", INT_MAX);
     store.SetInt("k\xC3\xA9y/with~odd \"chars\"", 5);
@@ -88,10 +89,10 @@ TEST_F(StoreTest, ValuesRoundTripExactlyThroughTheFile) {
   KeyValueStore store(dir_.string());
   EXPECT_EQ(log.lines().size(), 0u);
   for (size_t i = 0; i < std::size(floats); ++i) {
-    EXPECT_EQ(Bits(store.GetFloat("f" + std::to_string(i), 99.0f)), Bits(floats[i])) << floats[i];
+    EXPECT_EQ(Bits(store.GetFloat(eng::Format("f{0}", i), 99.0f)), Bits(floats[i])) << floats[i];
   }
   for (size_t i = 0; i < std::size(strings); ++i)
-    EXPECT_EQ(store.GetString("s" + std::to_string(i)), strings[i]);
+    EXPECT_EQ(store.GetString(eng::Format("s{0}", i)), strings[i]);
   EXPECT_EQ(store.GetInt("min"), INT_MIN);
   EXPECT_EQ(store.GetInt("max"), INT_MAX);
   EXPECT_EQ(store.GetInt("k\xC3\xA9y/with~odd \"chars\""), 5);
@@ -316,7 +317,7 @@ TEST_F(StoreTest, SaveCreatesMissingDirectoriesAndLeavesNoTemporaryFile) {
 void WriteGeneration(KeyValueStore& store, int g) {
   store.SetInt("gen", g);
   store.SetFloat("half", static_cast<float>(g) * 0.5f);
-  for (int i = 0; i < 100; ++i) store.SetInt("k" + std::to_string(i), g + i);
+  for (int i = 0; i < 100; ++i) store.SetInt(eng::Format("k{0}", i), g + i);
   store.SetString("text", std::string(3000, static_cast<char>('a' + g % 26)) + std::to_string(g));
 }
 
@@ -328,7 +329,7 @@ int GenerationOf(const KeyValueStore::Map& values) {
   KeyValueStore::Map expected;
   expected["gen"] = g;
   expected["half"] = static_cast<float>(g) * 0.5f;
-  for (int i = 0; i < 100; ++i) expected["k" + std::to_string(i)] = g + i;
+  for (int i = 0; i < 100; ++i) expected[eng::Format("k{0}", i)] = g + i;
   expected["text"] = std::string(3000, static_cast<char>('a' + g % 26)) + std::to_string(g);
   return values == expected ? g : -1;
 }

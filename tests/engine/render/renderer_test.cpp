@@ -15,6 +15,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_text.h"
 #include "support/fixture.h"
 
 using namespace eng;
@@ -174,6 +175,34 @@ TEST_F(RendererTest, TheOverlayKeyTogglesDebugDrawingAlsoWithInputAddedLater) {
   EXPECT_TRUE(renderer->debugOverlay());
   for (int i = 0; i < 2; ++i) Draw();
   EXPECT_FALSE(renderer->debugOverlay());
+}
+
+TEST_F(RendererTest, TheOverlayShowsTheFramesFiguresInTheTopLeftCorner) {
+  UiSystem::Of(*engine);
+  Box({0, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
+  Draw();
+  EXPECT_FALSE(engine->FindObjectByName("DebugStats"));  // made only when first shown
+  EXPECT_FALSE(NotBlack(At(20, 20)));
+  renderer->SetDebugOverlay(true);
+  Draw();
+  Draw();
+  Object* stats = engine->FindObjectByName("DebugStats");
+  Object* label = engine->FindObjectByPath("DebugStats/Label");
+  ASSERT_TRUE(stats && label);
+  const std::string text = label->GetComponent<UiText>()->text;
+  EXPECT_NE(text.find("frame 16.7 ms  60 fps"), std::string::npos) << text;
+  EXPECT_NE(text.find("physics 0 bodies"), std::string::npos) << text;
+  // The box of the frame before: one mesh of twelve triangles.
+  EXPECT_NE(text.find("1 drawn  0 culled  12 triangles"), std::string::npos) << text;
+  EXPECT_EQ(renderer->debugStats().figures().triangles, 12);
+  int lit = 0;  // the label's letters
+  for (int y = 8; y < 70; ++y)
+    for (int x = 8; x < 200; ++x) lit += NotBlack(At(x, y));
+  EXPECT_GT(lit, 50);
+  renderer->SetDebugOverlay(false);
+  Draw();
+  EXPECT_FALSE(stats->activeSelf());
+  EXPECT_FALSE(NotBlack(At(20, 20)));
 }
 
 TEST_F(RendererTest, ParticlesAreDrawn) {

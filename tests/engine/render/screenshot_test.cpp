@@ -1,7 +1,8 @@
-// The program's --screenshot flag on the game scene, under the offscreen video driver.
+// The program's --screenshot flag on the loading and game scenes, under the offscreen video driver.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -91,6 +92,39 @@ TEST_F(ScreenshotTest, GameSceneShowsTheLevelAndTheCharacterLitAndShaded) {
       if (p[1] > p[0] + 40 && p[2] > p[0] + 30) ++road;
     }
   EXPECT_GT(road, img.w * img.h / 8) << "no road in view";
+}
+
+// The loading scene is not a black screen: its title art (the orange title among others) stands
+// on a coloured backdrop and grows while the game scene loads.
+TEST_F(ScreenshotTest, LoadingSceneShowsTheTitleArtGrowing) {
+  const std::string early = data.str() + "/early.png", late = data.str() + "/late.png";
+  auto r = testing_support::RunTraproad("--dt 0.0166667 --seconds 1.45 --data-dir " + data.str() +
+                                        " --screenshot " + early + "@0.1 --screenshot " + late + "@1.4");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Image a, b;
+  if (!Load(early, a) || !Load(late, b)) {
+    if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
+      GTEST_SKIP() << "no OpenGL here: " << r.err;
+    FAIL() << "no screenshot written: " << r.err;
+  }
+  // The width of the title's orange letters.
+  auto titleWidth = [](const Image& img) {
+    int left = img.w, right = -1;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        const uint8_t* p = img.at(x, y);
+        if (p[0] > 200 && p[1] > 130 && p[1] < 190 && p[2] < 100) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    return right - left;
+  };
+  const int small = titleWidth(a), big = titleWidth(b);
+  EXPECT_GT(small, 20);
+  EXPECT_GT(big, small * 5 / 2);
+  EXPECT_GT(big, a.w / 2);
+  for (const Image* img : {&a, &b}) EXPECT_GT(Luma(img->at(5, img->h - 5)), 20) << "the backdrop is black";
 }
 
 TEST_F(ScreenshotTest, HeadlessRunsReportThatScreenshotsNeedTheRenderer) {

@@ -22,15 +22,9 @@ class GameSceneSound : public testing_support::EngineTest {
       pre.SetInt("MusicEnabled", musicEnabled);
       ASSERT_TRUE(pre.Save());
     }
-    engine.reset();
-    EngineConfig cfg;
-    cfg.assetRoot = testing_support::RepoAssets();
-    cfg.dataDir = data.str();
-    cfg.seed = 1;
-    engine = std::make_unique<Engine>(cfg);
     AppOptions options;
     options.headless = true;
-    AddGameModules(*engine, options);
+    MakeGameEngine(options);
     ASSERT_TRUE(engine->LoadSceneFileNow("scenes/game.json"));
     Frames(1);  // the game manager's first frame applies the switches
     sm = SoundManager::Instance();

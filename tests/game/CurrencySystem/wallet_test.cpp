@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "currency_fixture.h"
+#include "engine/data/format.h"
 #include "engine/data/loader.h"
 
 namespace currency_test {
@@ -120,8 +121,9 @@ TEST_F(WalletTest, AMissingCurrencyCountsAsZero) {
 class ConversionTest : public WalletTest {
  protected:
   CurrencyPtr GoldWith(const std::string& rules, bool canConvert = true) {
-    auto c = Currency("g" + std::to_string(++n), std::string("\"currencyCode\": \"GOLD\", \"canBeConverted\": ") +
-                                                     (canConvert ? "true" : "false") + ", \"conversions\": [" + rules + "]");
+    auto c = Currency(eng::Format("g{0}", ++n),
+                      std::string("\"currencyCode\": \"GOLD\", \"canBeConverted\": ") +
+                          (canConvert ? "true" : "false") + ", \"conversions\": [" + rules + "]");
     wallet.SetCurrency(c, 5000);
     events.lines.clear();
     return c;

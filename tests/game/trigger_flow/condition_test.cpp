@@ -1,10 +1,10 @@
 // Conditions over watched actions: the periodic check, the rules, the immediate firing of
 // AnyTriggered, the recorded order of SequenceComplete, the reset, and what happens when the
 // condition or its targets misbehave.
-#include "flow_fixture.h"
-
 #include "TriggerSystem/Core/TriggerCondition.h"
 #include "TriggerSystem/Core/TriggerSequence.h"
+#include "engine/data/format.h"
+#include "flow_fixture.h"
 
 namespace flow_test {
 namespace {
@@ -17,7 +17,7 @@ class ConditionTest : public FlowTest {
     c.conditionType = type;
     switches.clear();
     for (int i = 0; i < n; ++i) {
-      switches.push_back(&MakeProbe("S" + std::to_string(i)));
+      switches.push_back(&MakeProbe(eng::Format("S{0}", i)));
       c.sources.emplace_back(switches.back());
     }
     gate = &MakeProbe("Gate");

@@ -1,5 +1,6 @@
 // Event actions: the order of the lists, the record reaching code listeners, the delayed list
-// (one wait per firing, not cancelled by a reset, ended by deactivation), and wiring from files.
+// (one wait per firing, not cancelled by a reset, ended by deactivation), and wiring from files,
+// the firing's record included.
 #include "flow_fixture.h"
 
 #include "TriggerSystem/Actions/EventAction.h"
@@ -143,6 +144,43 @@ TEST_F(EventActionTest, WiredCallsFromAFileReachOtherComponents) {
   ASSERT_EQ(errs.size(), 1u);
   EXPECT_NE(errs[0].find("templates/bad.json"), std::string::npos) << errs[0];
   EXPECT_NE(errs[0].find("/onReset/0/method"), std::string::npos) << errs[0];
+}
+
+TEST_F(EventActionTest, WiredCallsTakeTheFiringsRecordWholeOrOneOfItsFields) {
+  // The record goes whole to the door's OnTriggered and, by its cause, to the source's
+  // FireTrigger, whose own firing reaches the bell with that cause.
+  WriteAsset("templates/record.json", R"({"name": "Record", "children": [
+    {"id": 1, "name": "Switch", "components": [
+      {"type": "EventAction", "id": 2, "onTriggeredWithData": [
+        {"target": 6, "method": "OnTriggered"},
+        {"target": 3, "component": "TriggerSource", "method": "FireTrigger", "recordField": "triggeredBy"}]}]},
+    {"id": 3, "name": "Source", "components": [{"type": "TriggerSource", "triggerType": "Manual", "targets": [8]}]},
+    {"id": 5, "name": "Door", "components": [{"type": "FlowProbe", "id": 6}]},
+    {"id": 7, "name": "Bell", "components": [{"type": "FlowProbe", "id": 8}]}]})");
+  std::vector<std::string> errors;
+  eng::Object* root = eng::Instantiate(
+      *engine, *engine->assets().Load<eng::Template>("templates/record.json"), {}, {}, nullptr, &errors);
+  ASSERT_TRUE(root && errors.empty()) << (errors.empty() ? "" : errors[0]);
+  for (auto* p : root->GetComponentsInChildren<Probe>()) p->journal = &journal;
+  engine->Step(0.1f);
+  eng::Object& runner = engine->CreateObject("Runner");
+  TriggerEventData data;
+  data.triggeredBy = &runner;
+  data.stageIndex = 5;
+  root->GetComponentInChildren<EventAction>()->OnTriggered(data);
+  ASSERT_EQ(journal.Names(), (std::vector<std::string>{"Door run", "Bell run"}));
+  EXPECT_EQ(journal.entries[0].data.stageIndex, 5);  // the firing's own record
+  EXPECT_EQ(journal.entries[1].data.triggeredBy.get(), &runner);
+  EXPECT_EQ(journal.entries[1].data.source.get(), &root->transform().Find("Source")->object());
+
+  // A field the record does not have is an error naming the file and entry.
+  WriteAsset("templates/bad.json", R"({"name": "Bad", "components": [{"type": "TriggerSource", "id": 2},
+    {"type": "EventAction", "onTriggeredWithData": [{"target": 2, "method": "FireTrigger", "recordField": "cause"}]}]})");
+  auto errs = eng::ValidateAssets(assets.str());
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_NE(errs[0].find("templates/bad.json"), std::string::npos) << errs[0];
+  EXPECT_NE(errs[0].find("TriggerEventData has no field \"cause\""), std::string::npos) << errs[0];
+  EXPECT_NE(errs[0].find("/onTriggeredWithData/0/recordField"), std::string::npos) << errs[0];
 }
 
 }  // namespace
