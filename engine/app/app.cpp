@@ -5,8 +5,10 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -117,6 +119,59 @@ static std::vector<std::string> ReadBuildList(AssetDB& db) {
   return out;
 }
 
+namespace {
+
+// What the frame loop needs between frames.
+struct AppRun {
+  using clock = std::chrono::steady_clock;
+  AppOptions o;
+  std::unique_ptr<Engine> engine;
+  Renderer* renderer = nullptr;
+  clock::time_point last;
+  long long frames = 0;
+
+  AppRun(const AppOptions& options, const EngineConfig& cfg)
+      : o(options), engine(std::make_unique<Engine>(cfg)) {}
+
+  // One frame; false once the run is over.
+  bool Frame() {
+    if (engine->quitRequested()) return false;
+    if (o.frames >= 0 && frames >= o.frames) return false;
+    if (o.seconds >= 0 && engine->time().unscaledTime + 1e-9 >= o.seconds) return false;
+    float dt = o.dt;
+    if (!o.headless && !o.dtGiven) {
+      auto now = clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      if (frames == 0) dt = o.dt;
+    }
+    engine->Step(dt);
+    ++frames;
+    if (!o.headless && !(renderer && renderer->pacesFrames())) {
+      // Frame pacing when the display does not pace frames (no vsync, offscreen driver).
+      int fps = engine->time().targetFrameRate > 0 ? engine->time().targetFrameRate : 60;
+      auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      std::this_thread::sleep_until(next);
+    }
+    return true;
+  }
+
+  // After the last frame: the --inspect dump. The exit status.
+  int Finish() {
+    if (!o.inspectFile.empty()) {
+      std::ofstream f(o.inspectFile);
+      if (!f) {
+        Log::Error("Cannot write " + o.inspectFile);
+        return 1;
+      }
+      f << InspectScenes(*engine).dump(2) << "\n";
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
 int RunApp(int argc, char** argv, const AppHooks& hooks) {
   std::vector<std::string> args(argv + 1, argv + argc);
   AppOptions o;
@@ -155,7 +210,9 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   cfg.assetRoot = assetRoot;
   cfg.dataDir = o.dataDir;
   cfg.seed = o.seed;
-  Engine engine(cfg);
+  // The run outlives this call where the browser drives the frames (see frame_loop.h).
+  auto run = std::make_shared<AppRun>(o, cfg);
+  Engine& engine = *run->engine;
   if (o.seed) Random::Shared().Seed(o.seed);
   if (hooks.addModules) hooks.addModules(engine, o);
   if (!o.inputFile.empty()) {
@@ -187,37 +244,10 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   }
   if (first >= 0 && !engine.LoadSceneNow(first)) return 1;
 
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  long long frames = 0;
-  while (!engine.quitRequested()) {
-    if (o.frames >= 0 && frames >= o.frames) break;
-    if (o.seconds >= 0 && engine.time().unscaledTime + 1e-9 >= o.seconds) break;
-    float dt = o.dt;
-    if (!o.headless && !o.dtGiven) {
-      auto now = clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-      if (frames == 0) dt = o.dt;
-    }
-    engine.Step(dt);
-    ++frames;
-    if (!o.headless && !(renderer && renderer->pacesFrames())) {
-      // Frame pacing when the display does not pace frames (no vsync, offscreen driver).
-      int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
-      auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(next);
-    }
-  }
-  if (!o.inspectFile.empty()) {
-    std::ofstream f(o.inspectFile);
-    if (!f) {
-      Log::Error("Cannot write " + o.inspectFile);
-      return 1;
-    }
-    f << InspectScenes(engine).dump(2) << "\n";
-  }
-  return 0;
+  run->renderer = renderer;
+  run->last = AppRun::clock::now();
+  return RunFrameLoop([run] { return run->Frame(); }, [run] { return run->Finish(); },
+                      [run] { return InspectScenes(*run->engine).dump(); });
 }
 
 }  // namespace eng

@@ -2,7 +2,18 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define TRAPROAD_AL_LOOPBACK 1
+#else
+// The browser's OpenAL (over Web Audio) has no extension header and no loopback device; it
+// does take float samples. The extensions' names used here, with the values they define:
+#define AL_FORMAT_MONO_FLOAT32 0x10010
+#define AL_FORMAT_STEREO_FLOAT32 0x10011
+#define AL_SOURCE_RADIUS 0x1031
+typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
+#define TRAPROAD_AL_LOOPBACK 0
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -222,6 +233,11 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDevice(std::string& error) {
 }
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(std::string& error, int sampleRate) {
+#if !TRAPROAD_AL_LOOPBACK
+  (void)sampleRate;
+  error = "the OpenAL library has no loopback device";
+  return nullptr;
+#else
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
     error = "the OpenAL library has no loopback device";
     return nullptr;
@@ -259,6 +275,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(std::string& error, i
   im->render = render;
   im->Setup();
   return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(im)));
+#endif
 }
 
 OpenAlBackend::~OpenAlBackend() {

@@ -1,5 +1,6 @@
 #include "engine/math/vecmath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>

@@ -1,6 +1,5 @@
 #include "engine/render/renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/environment.h"
+#include "engine/render/gl.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -85,7 +85,7 @@ struct Frustum {
 };
 
 GLuint Compile(GLenum kind, const char* body, std::string& log) {
-  std::string src = std::string("#version 330 core\n") + shaders::kCommon + body;
+  std::string src = std::string(gl::kShaderPrologue) + shaders::kCommon + body;
   GLuint s = glCreateShader(kind);
   const char* p = src.c_str();
   glShaderSource(s, 1, &p, nullptr);
@@ -222,6 +222,7 @@ struct Renderer::Gpu {
   std::vector<Instance> instances;
   std::vector<ColorVertex> dyn;
   std::vector<UiVertex> uiVerts;
+  std::vector<uint8_t> alphaScratch;  // one-channel textures widened where there is no swizzle
   std::vector<Camera*> cameras;
   std::vector<uint8_t> seen;
   uint64_t frame = 0;
@@ -328,7 +329,7 @@ struct Renderer::Gpu {
       glGenTextures(1, &shadowTex);
       glBindTexture(GL_TEXTURE_2D, shadowTex);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                   GL_FLOAT, nullptr);
+                   GL_UNSIGNED_INT, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -338,7 +339,8 @@ struct Renderer::Gpu {
       glGenFramebuffers(1, &shadowFbo);
       glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-      glDrawBuffer(GL_NONE);
+      const GLenum noColor = GL_NONE;
+      glDrawBuffers(1, &noColor);
       glReadBuffer(GL_NONE);
       if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) shadowSize = 0;
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -504,11 +506,21 @@ struct Renderer::Gpu {
     g.version = t->version;
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (bpp == 1) {
+    if (bpp == 1 && gl::kHasTextureSwizzle) {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE,
                    t->pixels.data());
+#if !TRAPROAD_GLES
       const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
+    } else if (bpp == 1) {
+      alphaScratch.resize(t->pixels.size() * 4);
+      for (size_t i = 0; i < t->pixels.size(); ++i) {
+        alphaScratch[i * 4] = alphaScratch[i * 4 + 1] = alphaScratch[i * 4 + 2] = 255;
+        alphaScratch[i * 4 + 3] = t->pixels[i];
+      }
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   alphaScratch.data());
     } else {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                    t->pixels.data());

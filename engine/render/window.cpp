@@ -12,6 +12,8 @@ namespace eng {
 
 namespace {
 
+SDL_Window* Sdl(void* window) { return static_cast<SDL_Window*>(window); }
+
 Key KeyOf(SDL_Scancode s) {
   if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
     return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
@@ -89,12 +91,12 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& error
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  w->context_ = SDL_GL_CreateContext(w->window_);
+  w->context_ = SDL_GL_CreateContext(Sdl(w->window_));
   if (!w->context_) {
     error = std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;  // the destructor closes the window
   }
-  SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+  SDL_GL_MakeCurrent(Sdl(w->window_), static_cast<SDL_GLContext>(w->context_));
   if (s.vsync && !w->headlessDriver_) {
     // Adaptive sync first, then plain sync.
     w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
@@ -108,39 +110,24 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& error
 
 Window::~Window() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) SDL_DestroyWindow(Sdl(window_));
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 glm::ivec2 Window::drawableSize() const {
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
-  if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(Sdl(window_), &w, &h);
+  if (w <= 0 || h <= 0) SDL_GetWindowSize(Sdl(window_), &w, &h);
   return {w > 0 ? w : 1, h > 0 ? h : 1};
 }
 
 glm::vec2 Window::ToScreen(float x, float y) const {
   int ww = 1, wh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetWindowSize(Sdl(window_), &ww, &wh);
   glm::ivec2 d = drawableSize();
   float sx = ww > 0 ? static_cast<float>(d.x) / static_cast<float>(ww) : 1.f;
   float sy = wh > 0 ? static_cast<float>(d.y) / static_cast<float>(wh) : 1.f;
   return {x * sx, static_cast<float>(d.y) - y * sy};
-}
-
-int Window::FingerPointer(long long finger, bool create) {
-  auto it = fingers_.find(finger);
-  if (it != fingers_.end()) return it->second;
-  if (!create) return -1;
-  // The lowest touch id not in use.
-  int id = kFirstTouchPointer;
-  for (bool taken = true; taken;) {
-    taken = false;
-    for (auto& [f, p] : fingers_)
-      if (p == id) taken = true, ++id;
-  }
-  fingers_[finger] = id;
-  return id;
 }
 
 void Window::Pump(Engine& engine, Input* input) {
@@ -217,7 +204,7 @@ void Window::Pump(Engine& engine, Input* input) {
 }
 
 void Window::Swap() {
-  SDL_GL_SwapWindow(window_);
+  SDL_GL_SwapWindow(Sdl(window_));
 }
 
 }  // namespace eng

@@ -5,12 +5,13 @@
 // focus and pause hooks.
 //
 // Works under SDL_VIDEODRIVER=offscreen (no display at all) as well as with a real display.
+//
+// The browser build has its own backend (window_web.cpp): a WebGL 2 context on the page's canvas,
+// with the page's touches, mouse, keys, focus and visibility turned into the same events.
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
-
-struct SDL_Window;
 
 namespace eng {
 
@@ -45,16 +46,19 @@ class Window {
   // True with a driver that shows nothing (offscreen): frames are then paced by the caller.
   bool headlessDriver() const { return headlessDriver_; }
 
+  struct Web;  // the browser backend's state (events gathered between frames)
+
  private:
   Window() = default;
   glm::vec2 ToScreen(float windowX, float windowY) const;
   int FingerPointer(long long finger, bool create);
 
-  SDL_Window* window_ = nullptr;
+  void* window_ = nullptr;  // SDL_Window
   void* context_ = nullptr;
+  Web* web_ = nullptr;
   bool vsync_ = false;
   bool headlessDriver_ = false;
-  std::map<long long, int> fingers_;  // SDL finger id -> pointer id
+  std::map<long long, int> fingers_;  // platform finger id -> pointer id
 };
 
 }  // namespace eng

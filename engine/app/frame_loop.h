@@ -1,0 +1,17 @@
+#pragma once
+// Who drives the frames. On the desktop a plain loop; in a browser the page's animation frames,
+// which begin only once the start-up code has returned to the browser.
+#include <functional>
+#include <string>
+
+namespace eng {
+
+// Calls `frame` until it returns false, then `finish`, whose result is the run's exit status.
+// The desktop form returns that status. The browser form returns 0 at once, and the calls go on
+// from the browser's animation frames; when the run ends, the page hears of it (see web/shell.html).
+// `inspect` gives the --inspect dump of the running game; the browser form lets the page ask for
+// it between frames (Module.inspect() in web/index.html), the desktop form has no use for it.
+int RunFrameLoop(std::function<bool()> frame, std::function<int()> finish,
+                 std::function<std::string()> inspect);
+
+}  // namespace eng

@@ -1,0 +1,441 @@
+#!/usr/bin/env python3
+"""The browser build of the game (scripts/web) played in headless Chromium on a phone-sized,
+touch-enabled page, checked against the desktop build on the same machine:
+
+- touch: the loading scene shows, PLAY is tapped, the on-screen forward button held and JUMP
+  tapped by touch events at the recorded script's times, and the first level is won with a
+  clean console; a reload then starts at the next level (progress in IndexedDB);
+- script: the same level won by its recorded script (?input=) with the same seed and frame time
+  ends as in the desktop build, with the player in the same place, and the main menu and play
+  frames look like the desktop build's (same objects in the same places, within a tolerance for
+  the different rasterisers).
+
+Usage: web_test.py --site build/web --desktop build/relwithdebinfo/app/traproad
+Prints one line per check and closes with "N passed, N failed".
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SCRIPTS = os.path.join(ROOT, "tests", "levels", "scripts")
+LEVEL_SCRIPT = "chapter0_level0.txt"  # the first level of the first chapter
+WIDTH, HEIGHT = 540, 960
+DT = "0.0166667"
+SEED = "1"
+PLAY = "UIManager/PanelContainer/MainPanel/PlayButton"
+FORWARD = "ForwardButton"
+JUMP = "JumpButton"
+SHOTS = {"menu.png": 3.0, "play.png": 9.5}
+
+
+# ---- the dump ---------------------------------------------------------------------------------
+
+def objects(dump):
+    def walk(objs):
+        for o in objs:
+            yield o
+            yield from walk(o.get("children", []))
+    for scene in dump.get("scenes", []):
+        yield from walk(scene.get("objects", []))
+
+
+def find(dump, suffix):
+    for o in objects(dump):
+        if o.get("path", "") == suffix or o.get("path", "").endswith("/" + suffix):
+            return o
+    return None
+
+
+def component(obj, type_name):
+    for c in (obj or {}).get("components", []):
+        if c.get("type") == type_name:
+            return c.get("fields", {})
+    return None
+
+
+def game_manager(dump):
+    for o in objects(dump):
+        f = component(o, "GameManager")
+        if f is not None:
+            return f
+    return None
+
+
+# ---- PNG files --------------------------------------------------------------------------------
+
+def read_png(data):
+    """RGBA rows of an 8-bit RGBA or RGB PNG (what the game's screenshots are)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            depth, color = body[8], body[9]
+            assert depth == 8 and color in (2, 6), "only 8-bit RGB(A) PNGs"
+            bpp = 4 if color == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, bpp, rows
+
+
+def block_means(png, block=20):
+    width, height, bpp, rows = png
+    out = []
+    for by in range(0, height - block + 1, block):
+        line = []
+        for bx in range(0, width - block + 1, block):
+            s = [0, 0, 0]
+            for y in range(by, by + block):
+                r = rows[y]
+                for x in range(bx, bx + block):
+                    for ch in range(3):
+                        s[ch] += r[x * bpp + ch]
+            line.append([v / (block * block) for v in s])
+        out.append(line)
+    return out
+
+
+def image_difference(a_png, b_png):
+    """Mean and 95th-percentile colour difference (0..255) of 20 x 20 pixel blocks: the same
+    objects in the same places give small numbers whatever the rasteriser does at edges."""
+    a, b = block_means(read_png(a_png)), block_means(read_png(b_png))
+    assert len(a) == len(b) and len(a[0]) == len(b[0]), "screenshots of different sizes"
+    diffs = sorted(sum(abs(x - y) for x, y in zip(pa, pb)) / 3
+                   for ra, rb in zip(a, b) for pa, pb in zip(ra, rb))
+    return sum(diffs) / len(diffs), diffs[int(len(diffs) * 0.95)]
+
+
+# ---- the site and the two builds --------------------------------------------------------------
+
+class Site:
+    """The web build on 127.0.0.1, with the recorded scripts under /scripts/."""
+
+    def __init__(self, site_dir):
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def translate_path(self, path):
+                clean = path.split("?", 1)[0].split("#", 1)[0]
+                if clean.startswith("/scripts/"):
+                    return os.path.join(SCRIPTS, os.path.basename(clean))
+                return super().translate_path(path)
+
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Handler, directory=site_dir)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+
+
+def run_desktop(exe, script_text, seconds, shots, work):
+    data = tempfile.mkdtemp(prefix="desktop-data-", dir=work)
+    script = os.path.join(work, "desktop-input.txt")
+    with open(script, "w") as f:
+        f.write(script_text)
+    args = [exe, "--dt", DT, "--seed", SEED, "--network", "Online", "--data-dir", data,
+            "--input", script, "--seconds", str(seconds), "--inspect", os.path.join(work, "desktop.json")]
+    for name, t in shots.items():
+        args += ["--screenshot", f"{os.path.join(work, 'desktop-' + name)}@{t}"]
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    r = subprocess.run(args, env=env, capture_output=True, text=True, timeout=600)
+    if r.returncode != 0:
+        raise RuntimeError("desktop run failed: " + r.stderr[-2000:])
+    with open(os.path.join(work, "desktop.json")) as f:
+        dump = json.load(f)
+    with open(os.path.join(data, "prefs.json")) as f:
+        prefs = json.load(f)
+    images = {}
+    for name in shots:
+        with open(os.path.join(work, "desktop-" + name), "rb") as f:
+            images[name] = f.read()
+    return dump, prefs, images, r.stderr
+
+
+class Game:
+    """The page in a phone-sized tab with touch emulation."""
+
+    def __init__(self, browser):
+        self.page = cdp.Page(browser)
+        self.page.send("Emulation.setDeviceMetricsOverride",
+                       {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
+        self.page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.touches = {}
+
+    def open(self, url):
+        self.page.send("Page.navigate", {"url": url})
+
+    def wait(self, expression, timeout, what):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                v = self.page.eval(expression)
+            except RuntimeError:
+                v = None
+            if v:
+                return v
+            time.sleep(0.05)
+        raise TimeoutError(what)
+
+    def started(self, timeout=300):
+        self.wait("typeof Module === 'object' && Module.calledRun === true", timeout, "the game did not start")
+
+    def dump(self):
+        return self.page.eval("Module.inspect()")
+
+    def game_time(self):
+        return self.page.eval("Module.frames || 0") * float(DT)
+
+    def read_file(self, path):
+        b64 = self.page.eval(
+            f"(() => {{ const d = FS.readFile({json.dumps(path)}); let s = '';"
+            " for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));"
+            " return btoa(s); })()")
+        return base64.b64decode(b64)
+
+    def centre(self, obj):
+        rect = component(obj, "UiRect")
+        (x0, y0), (x1, y1) = rect["screenMin"], rect["screenMax"]
+        # Screen pixels have their origin at the bottom-left; the page's at the top-left.
+        return (x0 + x1) / 2, HEIGHT - (y0 + y1) / 2
+
+    def touch(self, kind, touch_id, point=None):
+        """touchStart adds a finger (the event lists every finger down); touchEnd lifts one (the
+        event lists the lifted finger, as this Chromium takes it)."""
+        if kind == "touchStart":
+            self.touches[touch_id] = point
+            points = self.touches
+        else:
+            points = {touch_id: self.touches.pop(touch_id)}
+        self.page.send("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"x": p[0], "y": p[1], "id": i} for i, p in points.items()]})
+
+
+# ---- the checks -------------------------------------------------------------------------------
+
+class Checks:
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def check(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+            print(f"ok: {what}")
+        else:
+            self.failed += 1
+            print(f"FAILED: {what} {detail}")
+        sys.stdout.flush()
+        return ok
+
+
+def script_lines(text):
+    for line in text.splitlines():
+        words = line.split(None, 2)
+        if len(words) >= 2:
+            yield float(words[0]), words[1], words[2] if len(words) > 2 else ""
+
+
+def play_by_touch(game, checks, site, script_text):
+    """Plays the level with touches at the script's times. The page runs at a fixed frame time,
+    so the game's clock is frames x dt whatever speed the browser draws at; a touch sent after
+    frame n is handled in frame n + 1, the frame in which the script would have played it."""
+    game.open(site.url + f"index.html?seed={SEED}&network=Online&dt={DT}")
+    game.started()
+    seen_loading = game.wait(
+        "(() => { const d = Module.inspect(); return d && d.scenes.some(s => s.name.toLowerCase() === 'loading'); })()",
+        60, "no loading scene")
+    checks.check(seen_loading, "the loading scene shows")
+    game.wait(f"(() => {{ const d = Module.inspect(); return JSON.stringify(d).includes({json.dumps(PLAY)}); }})()",
+              120, "no main menu")
+    dt = float(DT)
+
+    def run_to(n):  # runs the game up to frame n and holds it there
+        game.page.eval(f"Module.holdAt = {n}")
+        game.wait(f"Module.frames >= {n}", 300, f"frame {n} did not come")
+
+    def tap(touch_id, point, n):
+        game.touch("touchStart", touch_id, point)
+        run_to(n)  # held for one frame, as the script's click and key-press are
+        game.touch("touchEnd", touch_id)
+
+    game.page.eval("Module.holdAt = Module.frames")
+    buttons = {}
+    for t, verb, arg in script_lines(script_text):
+        # The frame in which the script plays this line; a touch sent while the game is held
+        # after the frame before it is handled at that frame's input poll.
+        n = math.ceil(t / dt - 1e-3)
+        if verb == "key-press":
+            # A key jumps as it goes down; the on-screen button as the finger lifts (a click):
+            # the touch starts a frame earlier so that the jump comes in the same frame.
+            n -= 1
+        run_to(n - 1)
+        if verb == "click":
+            play = find(game.dump(), PLAY)
+            checks.check(play is not None and play.get("active"), "the main menu shows PLAY")
+            tap(10, game.centre(play), n)
+            continue
+        if not buttons:
+            d = game.dump()
+            buttons = {"Up": game.centre(find(d, FORWARD)), "Space": game.centre(find(d, JUMP))}
+        touch_id = 1 if arg == "Up" else 2
+        if verb == "key-down":
+            game.touch("touchStart", touch_id, buttons[arg])
+        elif verb == "key-up":
+            game.touch("touchEnd", touch_id)
+        elif verb == "key-press":
+            tap(touch_id, buttons[arg], n)
+    for touch_id in list(game.touches):
+        game.touch("touchEnd", touch_id)
+    game.page.eval("Module.holdAt = undefined")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
+    ap.add_argument("--desktop", default=os.path.join(ROOT, "build", "relwithdebinfo", "app", "traproad"))
+    ap.add_argument("--keep", help="keep screenshots and dumps in this folder")
+    opts = ap.parse_args()
+    work = opts.keep or tempfile.mkdtemp(prefix="traproad-web-")
+    os.makedirs(work, exist_ok=True)
+    with open(os.path.join(SCRIPTS, LEVEL_SCRIPT)) as f:
+        script_text = f.read()
+    last = max(t for t, _, _ in script_lines(script_text))
+    seconds = last + 4  # the win walk and the level's end, as in the level tests
+
+    checks = Checks()
+    site = Site(opts.site)
+    profile = tempfile.mkdtemp(prefix="traproad-chromium-")
+    browser = cdp.Browser(profile)
+    try:
+        game = Game(browser)
+        # -- touch play, then a reload --
+        play_by_touch(game, checks, site, script_text)
+        # In a window the win is followed by the interstitial advertisement, which a player
+        # closes; the game moves on to the next level after it.
+        game.wait("(() => { const d = Module.inspect(); const s = JSON.stringify(d); return s.includes('AdOverlay/FullScreen/Close'); })()",
+                  120, "no advertisement after the level")
+        close = None
+        end = time.monotonic() + 120
+        while time.monotonic() < end and not (close and close.get("active") and component(close, "UiRect")["screenMax"][0] > 0):
+            close = find(game.dump(), "AdOverlay/FullScreen/Close")
+            time.sleep(0.2)
+        game.touch("touchStart", 11, game.centre(close))
+        time.sleep(0.3)
+        game.touch("touchEnd", 11)
+        won = game.wait("(() => { const d = Module.inspect(); const s = JSON.stringify(d);"
+                        " return FS.analyzePath('/data/prefs.json').exists &&"
+                        " JSON.parse(FS.readFile('/data/prefs.json', {encoding: 'utf8'})).ints.CurrentLevel === 1; })()",
+                        120, "the level was not won")
+        gm = game_manager(game.dump())
+        checks.check(won and gm and gm.get("totalFailCount") == 0, "the first level is won by touch",
+                     json.dumps(gm)[:300] if gm else "")
+        errors = game.page.errors()
+        checks.check(not errors, "no console error while playing by touch", "\n".join(errors[:10]))
+        game.wait("!Module.saving()", 60, "the saved files did not reach IndexedDB")
+        game.page.send("Page.reload")
+        game.started()
+        game.wait(f"(() => {{ const d = Module.inspect(); return JSON.stringify(d).includes({json.dumps(PLAY)}); }})()",
+                  120, "no main menu after the reload")
+        gm = game.wait("(() => { const d = Module.inspect(); const f = (o) => o.components &&"
+                       " o.components.find(c => c.type === 'GameManager');"
+                       " for (const s of d.scenes) for (const o of s.objects) { const c = f(o); if (c) return c.fields; }"
+                       " return null; })()", 120, "no game manager after the reload")
+        checks.check(gm.get("currentChapterIndex") == 0 and gm.get("currentLevelIndex") == 1,
+                     "after a reload the game starts at the next level",
+                     f"chapter {gm.get('currentChapterIndex')} level {gm.get('currentLevelIndex')}")
+
+        # -- the recorded script, against the desktop build --
+        game.page.send("Storage.clearDataForOrigin", {"origin": site.url.rstrip("/"), "storageTypes": "all"})
+        game.page.console.clear()
+        query = f"index.html?seed={SEED}&network=Online&dt={DT}&input=scripts/{LEVEL_SCRIPT}&seconds={seconds}&inspect"
+        for name, t in SHOTS.items():
+            query += f"&screenshot={name}@{t}"
+        game.open(site.url + query)
+        game.started()
+        game.wait("window.traproadExit !== undefined", 600, "the scripted run did not end")
+        web_dump = json.loads(game.read_file("/inspect.json"))
+        web_prefs = json.loads(game.read_file("/data/prefs.json"))
+        web_images = {name: game.read_file("/shots/" + name) for name in SHOTS}
+        errors = game.page.errors()
+        checks.check(not errors, "no console error in the scripted run", "\n".join(errors[:10]))
+
+        desk_dump, desk_prefs, desk_images, _ = run_desktop(opts.desktop, script_text, seconds, SHOTS, work)
+        for name, data in web_images.items():
+            with open(os.path.join(work, "web-" + name), "wb") as f:
+                f.write(data)
+        wgm, dgm = game_manager(web_dump), game_manager(desk_dump)
+        checks.check(wgm.get("CurrentState") == "Win" and dgm.get("CurrentState") == "Win",
+                     "the recorded script wins the level in both builds",
+                     f"web {wgm.get('CurrentState')} desktop {dgm.get('CurrentState')}")
+        same = {k: (wgm.get(k), dgm.get(k))
+                for k in ("currentChapterIndex", "currentLevelIndex", "totalFailCount", "currentLevelFailCount")}
+        checks.check(all(a == b for a, b in same.values()), "both builds end in the same game state", str(same))
+        print(f"stored progress: web {web_prefs.get('ints')} desktop {desk_prefs.get('ints')}")
+        wp, dp = find(web_dump, "Player"), find(desk_dump, "Player")
+        distance = math.dist(wp["position"], dp["position"]) if wp and dp else float("inf")
+        checks.check(distance < 1e-3, "the player ends where the desktop build's does",
+                     f"web {wp and wp['position']} desktop {dp and dp['position']}")
+        print(f"player: web {wp['position']} desktop {dp['position']} distance {distance:.2e}")
+
+        for name in SHOTS:
+            mean, p95 = image_difference(web_images[name], desk_images[name])
+            print(f"{name}: block difference mean {mean:.2f}, 95th percentile {p95:.2f} (of 255)")
+            checks.check(mean < 6 and p95 < 20, f"the {name[:-4]} frame matches the desktop build's",
+                         f"mean {mean:.2f} p95 {p95:.2f}")
+        # The comparison tells different frames apart.
+        mean, p95 = image_difference(web_images["menu.png"], desk_images["play.png"])
+        checks.check(mean >= 6 or p95 >= 20, "the menu and play frames differ", f"mean {mean:.2f} p95 {p95:.2f}")
+    except Exception as e:  # a step that could not run is a failure with its reason
+        checks.check(False, "the browser test ran to the end", repr(e))
+    finally:
+        browser.close()
+        site.close()
+        shutil.rmtree(profile, ignore_errors=True)
+        if not opts.keep:
+            shutil.rmtree(work, ignore_errors=True)
+    print(f"{checks.passed} passed, {checks.failed} failed")
+    return 0 if checks.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
