@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/data/files.h"
 #include "engine/data/inspect.h"
 #include "engine/data/json.h"
 #include "engine/data/loader.h"
@@ -201,9 +203,26 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   std::string assetRoot = o.assetRoot.empty() ? std::string(TRAPROAD_DEFAULT_ASSET_DIR) : o.assetRoot;
   if (o.validate) {
     auto errors = ValidateAssets(assetRoot);
+    // The game starts from build.json: a folder without one (empty, or of something else) is not
+    // a game's assets folder, whatever else it holds.
+    std::error_code ec;
+    if (std::filesystem::is_directory(assetRoot, ec) &&
+        !std::filesystem::exists(std::filesystem::path(assetRoot) / "build.json", ec))
+      errors.push_back(assetRoot + ": no build.json here, so this is not the game's assets folder");
     for (auto& e : errors) std::cerr << "[Error] " << e << "\n";
     std::cerr << (errors.empty() ? "assets valid\n" : std::to_string(errors.size()) + " asset error(s)\n");
     return errors.empty() ? 0 : 1;
+  }
+
+  // The input script is read before anything starts: a run that cannot play it is not started.
+  std::string inputScript;
+  if (!o.inputFile.empty()) {
+    std::string reason;
+    bool missing = false;
+    if (!ReadWholeFile(o.inputFile, &inputScript, &reason, &missing)) {
+      std::cerr << "traproad: --input " << o.inputFile << ": " << (missing ? "no such file" : reason) << "\n";
+      return 2;
+    }
   }
 
   EngineConfig cfg;
@@ -216,7 +235,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   if (o.seed) Random::Shared().Seed(o.seed);
   if (hooks.addModules) hooks.addModules(engine, o);
   if (!o.inputFile.empty()) {
-    if (Input* input = engine.GetModule<Input>()) input->LoadScriptFile(o.inputFile);
+    if (Input* input = engine.GetModule<Input>()) input->LoadScript(inputScript, o.inputFile);
     else Log::Error("--input needs the input module, which this program does not add");
   }
   Renderer* renderer = engine.GetModule<Renderer>();

@@ -336,8 +336,14 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
     if (!ctx.assets()) return ctx.Error(p, "assets cannot be referenced here");
     std::vector<std::string> errors;
     v = ctx.assets()->template Load<A>(j.get<std::string>(), &errors);
-    if (!v) ctx.Error(p, "cannot load asset \"" + j.get<std::string>() + "\"" +
-                             (errors.empty() ? std::string() : ": " + errors.front()));
+    if (!v) {
+      ctx.Error(p, "cannot load asset \"" + j.get<std::string>() + "\"" +
+                       (errors.empty() ? std::string() : ": " + errors.front()));
+      return;
+    }
+    // An asset that loaded with problems of its own (a record naming a broken template, say):
+    // those are reported once, on its first load, naming their files.
+    for (const std::string& e : errors) ctx.Report(e);
   }
   static nlohmann::json Write(const std::shared_ptr<A>& v, WriteContext&) {
     if (!v) return nullptr;

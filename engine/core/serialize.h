@@ -17,6 +17,8 @@ class ReadContext {
   virtual ~ReadContext() = default;
   // Reports a problem at a JSON pointer of the file being read.
   virtual void Error(const std::string& pointer, const std::string& message) = 0;
+  // Passes on a problem found in another file this one refers to (the message names that file).
+  virtual void Report(const std::string& message) { Error("", message); }
   // The object or component a local id of this file stands for ({nullptr, nullptr} if none).
   struct Target {
     Object* object = nullptr;

@@ -39,6 +39,7 @@ class FileReadContext : public ReadContext {
   void Error(const std::string& ptr, const std::string& message) override {
     errors_.push_back(At(doc_, ptr, message));
   }
+  void Report(const std::string& message) override { errors_.push_back(message); }
   Target Resolve(int64_t id) override {
     auto it = ids.find(id);
     return it == ids.end() ? Target{} : Target{it->second.object.get(), it->second.component.get()};

@@ -66,7 +66,9 @@ Object* Instantiate(Engine& engine, const Template& tmpl, std::optional<glm::vec
 std::shared_ptr<Record> LoadRecordFile(AssetDB& db, const std::string& path,
                                        std::vector<std::string>& errors);
 
-// Checks every scene, template and record under the asset root. Returns the error lines.
+// Checks every scene, template and record under the asset root (and that it is a folder, and
+// that build.json lists scenes when there is one). Returns the error lines, each once; a line
+// about another file than the one being checked ends "(used by a.json, b.json)".
 std::vector<std::string> ValidateAssets(const std::string& assetRoot);
 
 }  // namespace eng

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -6,10 +8,58 @@
 
 namespace eng {
 
+namespace {
+
+// The file an error line names: the text before its first ':'.
+std::string FileOf(const std::string& error) { return error.substr(0, error.find(':')); }
+
+// Collects error lines, each once, with the files whose checking ran into it when they are not
+// the file the line names (the files that use a broken template or record).
+class Findings {
+ public:
+  void Add(const std::string& checked, const std::string& fullPath, const std::string& error) {
+    auto [it, fresh] = index_.emplace(error, found_.size());
+    if (fresh) found_.push_back({error, {}});
+    std::vector<std::string>& users = found_[it->second].users;
+    const std::string file = FileOf(error);
+    if (file != checked && file != fullPath && std::find(users.begin(), users.end(), checked) == users.end())
+      users.push_back(checked);
+  }
+  void AddAll(const std::string& checked, const std::string& fullPath, const std::vector<std::string>& errors) {
+    for (const std::string& e : errors) Add(checked, fullPath, e);
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (const Found& f : found_) {
+      std::string line = f.error;
+      for (size_t i = 0; i < f.users.size(); ++i) line += (i == 0 ? " (used by " : ", ") + f.users[i];
+      if (!f.users.empty()) line += ")";
+      out.push_back(std::move(line));
+    }
+    return out;
+  }
+
+ private:
+  struct Found {
+    std::string error;
+    std::vector<std::string> users;
+  };
+  std::vector<Found> found_;
+  std::map<std::string, size_t> index_;
+};
+
+}  // namespace
+
 // Builds every asset without running any hook (no creation, enable or first-frame hooks), so
-// validation has no side effects; validation hooks of components and records do run.
+// validation has no side effects; validation hooks of components and records do run. A missing
+// folder, a file in its place and a build list without scenes are errors too.
 std::vector<std::string> ValidateAssets(const std::string& assetRoot) {
-  std::vector<std::string> errors;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(assetRoot, ec)) return {assetRoot + ": no such assets folder"};
+  if (!fs::is_directory(assetRoot, ec)) return {assetRoot + ": not a folder"};
+
+  Findings findings;
   EngineConfig cfg;
   cfg.assetRoot = assetRoot;
   cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-validate").string();
@@ -20,37 +70,40 @@ std::vector<std::string> ValidateAssets(const std::string& assetRoot) {
     std::string err;
     auto doc = LoadJsonFile(full, &err);
     if (!doc) {
-      errors.push_back(err);
+      findings.Add(path, full, err);
       continue;
     }
     const auto& root = doc->root;
     if (!root.is_object()) {
-      errors.push_back(path + ": expected a JSON object at the top");
+      findings.Add(path, full, path + ": expected a JSON object at the top");
       continue;
     }
-    if (root.contains("objects")) {
-      std::vector<std::string> errs;
+    std::vector<std::string> errs;
+    if (path == "build.json") {
+      auto scenes = root.find("scenes");
+      if (scenes == root.end() || !scenes->is_array()) {
+        errs.push_back(path + ": expected a list \"scenes\"");
+      } else if (scenes->empty()) {
+        errs.push_back(path + ": the list \"scenes\" is empty, so the game has no scene to start");
+      } else {
+        for (auto& s : *scenes)
+          if (!s.is_string() || !engine.assets().Exists(s.get<std::string>()))
+            errs.push_back(path + ": build scene " + s.dump() + " does not exist");
+      }
+    } else if (root.contains("objects")) {
       LoadSceneAsset(engine, path, -1, &errs, BuildOptions{false});
-      errors.insert(errors.end(), errs.begin(), errs.end());
     } else if (root.contains("type")) {
-      std::vector<std::string> errs;
       LoadRecordFile(engine.assets(), path, errs);
-      errors.insert(errors.end(), errs.begin(), errs.end());
-    } else if (root.contains("scenes") && path == "build.json") {
-      for (auto& s : root["scenes"])
-        if (!s.is_string() || !engine.assets().Exists(s.get<std::string>()))
-          errors.push_back(path + ": build scene " + s.dump() + " does not exist");
     } else {
-      std::vector<std::string> errs;
       auto t = engine.assets().Load<Template>(path, &errs);
       if (t) {
         engine.CreateScene("Validate");
         Instantiate(engine, *t, {}, {}, nullptr, &errs, BuildOptions{false});
       }
-      errors.insert(errors.end(), errs.begin(), errs.end());
     }
+    findings.AddAll(path, full, errs);
   }
-  return errors;
+  return findings.Lines();
 }
 
 }  // namespace eng

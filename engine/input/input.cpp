@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/data/files.h"
 
 namespace eng {
 
@@ -172,14 +173,13 @@ void Input::PointerUp(int id, glm::vec2 point) {
 }
 
 bool Input::LoadScriptFile(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) {
-    Log::Error("Cannot read input script " + file);
+  std::string text, reason;
+  bool missing = false;
+  if (!ReadWholeFile(file, &text, &reason, &missing)) {
+    Log::Error("Cannot read input script " + file + " (" + (missing ? "no such file" : reason) + ")");
     return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  LoadScript(ss.str(), file);
+  LoadScript(text, file);
   return true;
 }
 

@@ -85,6 +85,81 @@ TEST(AppTest, ValidateAcceptsTheShippedAssetsAndNamesEveryBadFile) {
   EXPECT_NE(bad.err.find("dangling reference 99"), std::string::npos) << bad.err;
 }
 
+TEST(AppTest, ValidateFailsForAFolderTheGameCannotStartFrom) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "empty");
+  dir.Write("other/readme.txt", "not game data");
+  dir.Write("plain_file", "x");
+  fs::copy(testing_support::RepoAssets(), dir.path() / "no_scenes", fs::copy_options::recursive);
+  dir.Write("no_scenes/build.json", R"({"scenes": []})");
+  struct Case {
+    std::string assets, message;
+  };
+  const Case cases[] = {
+      {dir.str() + "/missing", dir.str() + "/missing: no such assets folder"},
+      {dir.str() + "/empty", dir.str() + "/empty: no build.json here"},
+      {dir.str() + "/other", dir.str() + "/other: no build.json here"},
+      {dir.str() + "/plain_file", dir.str() + "/plain_file: not a folder"},
+      {dir.str() + "/no_scenes", "build.json: the list \"scenes\" is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assets);
+    auto r = RunTraproad("--validate --assets " + c.assets);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("[Error] " + c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("assets valid"), std::string::npos) << r.err;
+  }
+}
+
+TEST(AppTest, ValidateReportsATemplateMistakeOnceWithTheFilesThatUseIt) {
+  TempDir dir;
+  fs::copy(testing_support::RepoAssets(), dir.path(), fs::copy_options::recursive);
+  std::string gate = dir.Read("templates/win_gate.json");
+  gate.insert(gate.find("\"components\""), "\"bogus\": 1,\n  ");
+  dir.Write("templates/win_gate.json", gate);
+  auto r = RunTraproad("--validate --assets " + dir.str());
+  EXPECT_EQ(r.status, 1);
+  const std::string line = "[Error] templates/win_gate.json:4:3: unknown object key \"bogus\" (at /bogus) (used by ";
+  const size_t at = r.err.find(line);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("unknown object key", at + line.size()), std::string::npos) << r.err;  // once
+  const std::string users = r.err.substr(at + line.size(), r.err.find('\n', at) - at - line.size());
+  EXPECT_NE(users.find("levels/chapter0_level1.json, levels/chapter0_level2.json"), std::string::npos) << users;
+  EXPECT_NE(users.find("scenes/trap_demo.json"), std::string::npos) << users;
+  EXPECT_NE(r.err.find("\n1 asset error(s)"), std::string::npos) << r.err;
+}
+
+TEST(AppTest, ALevelTemplateThatFailsToLoadIsNamedWithItsPositionBeforeTheWarning) {
+  TempDir dir;
+  fs::copy(testing_support::RepoAssets(), dir.path() / "assets", fs::copy_options::recursive);
+  std::string level = dir.Read("assets/levels/chapter0_level0.json");
+  level.insert(level.find('\n', level.find('\n') + 1), " ,,");  // the end of line 2
+  dir.Write("assets/levels/chapter0_level0.json", level);
+  auto r = RunTraproad("--headless --seconds 2 --assets " + dir.str() + "/assets --data-dir " + dir.str() + "/data");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const size_t error = r.err.find("levels/chapter0_level0.json:2:");
+  const size_t warning = r.err.find("Level kalip bulunamadı! Chapter: 0, Level: 0");
+  ASSERT_NE(error, std::string::npos) << r.err;
+  ASSERT_NE(warning, std::string::npos) << r.err;
+  EXPECT_LT(error, warning);
+  EXPECT_NE(r.err.find("cannot load asset \"levels/chapter0_level0.json\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(at /levelTemplates/0)"), std::string::npos) << r.err;
+}
+
+TEST(AppTest, AnInputScriptThatCannotBeReadStopsTheRun) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "folder.txt");
+  struct Case {
+    std::string file, message;
+  };
+  for (const Case& c : {Case{dir.str() + "/folder.txt", "is a directory"}, Case{dir.str() + "/none.txt", "no such file"}}) {
+    SCOPED_TRACE(c.file);
+    auto r = RunTraproad("--headless --frames 2 --data-dir " + dir.str() + "/data --input " + c.file);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("traproad: --input " + c.file + ": " + c.message), std::string::npos) << r.err;
+  }
+}
+
 TEST(AppTest, ListShowsRegisteredTypesWithMenuPaths) {
   TempDir dir;
   std::string cmd = std::string(TRAPROAD_BINARY) + " --list > " + dir.str() + "/list.txt";
