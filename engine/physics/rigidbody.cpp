@@ -146,6 +146,10 @@ void Rigidbody::SetAngularVelocity(glm::vec3 w) {
   r->activate(true);
 }
 
+glm::vec3 Rigidbody::PointVelocity(glm::vec3 worldPoint) const {
+  return velocity() + glm::cross(angularVelocity(), worldPoint - worldCenterOfMass());
+}
+
 glm::vec3 Rigidbody::position() const {
   if (!Ensure()) return transform().position();
   return ToGlm((proxy_->object->getWorldTransform() * proxy_->local.inverse()).getOrigin());

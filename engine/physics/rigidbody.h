@@ -58,6 +58,9 @@ class Rigidbody : public Component {
   void SetVelocity(glm::vec3 v);  // non-finite components are refused
   glm::vec3 angularVelocity() const;
   void SetAngularVelocity(glm::vec3 w);
+  // The velocity of the body's material at a world point (linear plus the turn about the centre
+  // of mass); for a kinematic body, that of its last move.
+  glm::vec3 PointVelocity(glm::vec3 worldPoint) const;
   // The pose of the body's object as the world holds it.
   glm::vec3 position() const;
   glm::quat rotation() const;

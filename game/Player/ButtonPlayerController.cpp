@@ -53,6 +53,7 @@ void ButtonPlayerController::Reflect(eng::TypeBuilder<ButtonPlayerController>& t
   t.State("currentForwardSpeed", &ButtonPlayerController::currentForwardSpeed);
   t.State("isGrounded", &ButtonPlayerController::isGrounded);
   t.State("isJumping", &ButtonPlayerController::isJumping);
+  t.State("carriedVelocity", &ButtonPlayerController::carried);
   t.State("currentJumpForwardForce", &ButtonPlayerController::currentJumpForwardForce);
   t.State("coyoteTimeCounter", &ButtonPlayerController::coyoteTimeCounter);
   t.State("fallTimeCounter", &ButtonPlayerController::fallTimeCounter);
@@ -171,6 +172,9 @@ void ButtonPlayerController::CheckGround() {
     // hold a player who fell into a gap against its far wall, running in place, for ever.
     if (found && !(hit.normal.y > kMinGroundNormalY)) found = false;
   }
+  standing = found;
+  groundBody = eng::Ref<eng::Rigidbody>();
+  if (found && hit.rigidbody && hit.rigidbody->isKinematic()) groundBody = hit.rigidbody;
   if (found) {
     fallTimeCounter = 0;
     coyoteTimeCounter = coyoteTime;
@@ -212,12 +216,29 @@ void ButtonPlayerController::Jump() {
   isJumping = true;
   if (GameAudio::SoundManager* sound = GameAudio::SoundManager::Instance()) sound->PlayOneShot("Jump", 1);
   if (!body) return;
+  // The jump keeps the ground's motion: x is already in the body's velocity (Move adds it); z
+  // and a rise are added here. A sinking platform does not shorten the jump.
   float z = (isBackwardPressed && !isForwardPressed) ? -currentJumpForwardForce : currentJumpForwardForce;
-  body->SetVelocity({body->velocity().x, jumpForce, z});
+  body->SetVelocity({body->velocity().x, jumpForce + std::max(carried.y, 0.f), z + carried.z});
+}
+
+void ButtonPlayerController::Carry() {
+  // Standing on ground, the carried velocity is that of the ground under the player's feet:
+  // a kinematic body's motion at that point (its last physics move), zero for anything else.
+  // In the air it is kept from the moment the player left the ground. A kinematic body put
+  // somewhere by code (a reset, a teleport) shows a jump of metres in one step: not a motion a
+  // player rides, so it is not taken over.
+  if (!standing || isJumping) return;
+  carried = glm::vec3(0);
+  eng::Rigidbody* ground = groundBody.get();
+  if (!ground || !ground->isKinematic() || !ground->object().activeInHierarchy()) return;
+  const glm::vec3 v = ground->PointVelocity(transform().position());
+  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && glm::length(v) <= kMaxCarrySpeed) carried = v;
 }
 
 void ButtonPlayerController::Move(float dt) {
   eng::Rigidbody* body = rb.get();
+  Carry();
   float sideways = isLeftPressed ? -horizontalSpeed : (isRightPressed ? horizontalSpeed : 0.f);
   glm::vec3 v = body->velocity();
   float z;
@@ -231,11 +252,19 @@ void ButtonPlayerController::Move(float dt) {
       step = forwardAcceleration * dt;
     }
     currentForwardSpeed = eng::MoveTowards(currentForwardSpeed, target, step);
-    z = currentForwardSpeed;
+    z = currentForwardSpeed + carried.z;
+    // On a moving body the player sinks with it (else a platform going down leaves the player
+    // hovering above it), but no faster than gravity pulls: a floor that drops away faster falls
+    // out from under the player. A rising or level body lifts or holds the player by contact.
+    if (standing && groundBody && carried.y < 0) {
+      eng::PhysicsWorld* world = eng::PhysicsWorld::Of(engine());
+      const float g = world ? world->gravity().y : -9.81f;
+      v.y = std::max(std::min(v.y, carried.y), v.y + g * dt);
+    }
   } else {
-    z = v.z;
+    z = v.z;  // holds the carried z since the jump
   }
-  body->SetVelocity({sideways, v.y, z});
+  body->SetVelocity({sideways + carried.x, v.y, z});
 }
 
 void ButtonPlayerController::Rotate(float dt) {
@@ -322,6 +351,8 @@ void ButtonPlayerController::SnapCameraToPlayer() {
 
 void ButtonPlayerController::ResetState() {
   currentForwardSpeed = 0;
+  carried = glm::vec3(0);
+  groundBody = eng::Ref<eng::Rigidbody>();  // the player is put back: the last ground no longer carries it
   isJumping = false;
   coyoteTimeCounter = 0;
   fallTimeCounter = 0;

@@ -32,6 +32,9 @@ class ButtonPlayerController : public eng::Component {
   void SetButtonLeft(bool held) { isButtonLeftPressed = held; }
   void SetButtonRight(bool held) { isButtonRightPressed = held; }
   float currentSpeed() const { return currentForwardSpeed; }
+  // The velocity taken over from the moving body the player stands on (kept through a jump or a
+  // walk-off until the next landing); zero on still ground.
+  glm::vec3 carriedVelocity() const { return carried; }
 
   void OnCreate() override;
   void OnFirstFrame() override;
@@ -61,6 +64,7 @@ class ButtonPlayerController : public eng::Component {
   float groundCheckDistance = 0.2f;
   float groundCheckRadius = 0.3f;
   static constexpr float kMinGroundNormalY = 0.5f;  // cos 60 degrees: steeper surfaces are walls
+  static constexpr float kMaxCarrySpeed = 30;       // faster ground is a body put somewhere, not moving
   eng::LayerMask groundLayer = eng::LayerMask::All();
   glm::vec3 groundCheckOffset{0, 0.1f, 0};
   float coyoteTime = 0.1f;
@@ -85,6 +89,7 @@ class ButtonPlayerController : public eng::Component {
   void CheckGround();
   void Land();
   void UpdateAnimation();
+  void Carry();
   void Move(float dt);
   void Rotate(float dt);
   void ExtraGravity(float dt);
@@ -95,6 +100,10 @@ class ButtonPlayerController : public eng::Component {
   eng::Ref<eng::Rigidbody> rb;
   eng::Ref<eng::CapsuleCollider> capsuleCollider;
   float currentForwardSpeed = 0;
+  // Ground found by the last check, and its body when that is kinematic (a moving platform).
+  bool standing = false;
+  eng::Ref<eng::Rigidbody> groundBody;
+  glm::vec3 carried{0};
   bool isGrounded = false, wasGrounded = false;
   bool isJumping = false;
   float currentJumpForwardForce = 5;

@@ -161,6 +161,14 @@ const Probe kProbes[] = {
     {"the floor vanished behind the runner", {3, 3}, {11.2}, "TileNear", [](const nlohmann::json& o) { return !Active(o); }},
     {"one plate leaves the gate shut", {3, 3}, {11.5}, "Bars", [](const nlohmann::json& o) { return Active(o) && Y(o) < 1.6; }},
     {"both plates open the gate", {3, 3}, {14.0}, "Bars", [](const nlohmann::json& o) { return !Active(o); }},
+    // The runner lets go of forward at z of about 16 and stops on the platform at about 23: only the
+    // platform brings the idle runner, still on top, to the far side of the gap (z 25 to 30).
+    {"the platform carried the player over the gap", {3, 4}, {12.0}, "Player",
+     [](const nlohmann::json& o) { return o["position"][2].get<double>() > 26.5 && Y(o) > -0.1; }},
+    {"the sweeper waits while the platform crosses", {3, 4}, {10.0}, "Sweeper",
+     [](const nlohmann::json& o) { return std::abs(o["position"][0].get<double>() + 5) < 1e-3; }},
+    {"the platform's arrival sends the sweeper", {3, 4}, {13.0}, "Sweeper",
+     [](const nlohmann::json& o) { return o["position"][0].get<double>() > 4.9; }},
 };
 
 class MechanicTest : public testing::TestWithParam<Probe> {};

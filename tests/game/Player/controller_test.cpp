@@ -5,6 +5,7 @@
 #include "GameManager/GameManager.h"
 #include "Player/ButtonPlayerController.h"
 #include "Player/JumpInfo.h"
+#include "TriggerSystem/Actions/PhysicsTransformAction.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
@@ -65,6 +66,22 @@ class ControllerTest : public testing_support::EngineTest {
     });
   }
   float Yaw() const { return QuatToEuler(player->transform().rotation()).y; }
+  // A kinematic platform (3 x 4 m, top at y = 1) at z, moved once by `by` over `seconds`, with
+  // the player put on it.
+  Object& RidePlatform(float z, glm::vec3 by, float seconds, TriggerSystem::PhysicsTransformAction::EaseType ease) {
+    Object& plat = engine->CreateObject("Platform");
+    plat.transform().SetPosition({0, 0.75f, z});
+    plat.AddComponent<Rigidbody>()->SetKinematic(true);
+    plat.AddComponent<BoxCollider>()->SetSize({3, 0.5f, 4});
+    auto* move = plat.AddComponent<TriggerSystem::PhysicsTransformAction>();
+    move->actionType = TriggerSystem::PhysicsActionTypeNew::MoveBy;
+    move->targetValue = by;
+    move->duration = seconds;
+    move->easeType = ease;
+    move->startTriggered = true;
+    pc->TeleportTo({0, 1.02f, z});
+    return plat;
+  }
   // Runs `seconds` at the physics step rate (one physics step per frame).
   void Run(float seconds) { Frames(static_cast<int>(seconds / 0.02f + 0.5f), 0.02f); }
 
@@ -182,6 +199,50 @@ TEST_F(ControllerTest, OutsidePlayingInputDoesNothingAndAJumpOnASwitchedOffBodyI
   SetState(GameState::Playing);
   Run(1.0f);
   EXPECT_GT(pc->currentSpeed(), 4.f);
+}
+
+// A kinematic platform driven by the physics transform action carries an idle player over the
+// gap from z = 30 to the far floor (z = 62), drifting 1.5 m sideways on the way; at every frame
+// rate the player's x and z keep their place on it.
+class PlatformRideTest : public ControllerTest, public testing::WithParamInterface<int> {};
+
+TEST_P(PlatformRideTest, AnIdlePlayerIsCarriedOverTheGap) {
+  const float dt = 1.f / GetParam();
+  Object& plat = RidePlatform(30, {1.5f, 0, 32}, 8, TriggerSystem::PhysicsTransformAction::EaseType::EaseInOut);
+  float worst = 0;
+  for (int i = 0; i < static_cast<int>(9 / dt); ++i) {
+    engine->Step(dt);
+    const glm::vec3 d = player->transform().position() - plat.transform().position();
+    worst = std::max({worst, std::fabs(d.x), std::fabs(d.z)});
+  }
+  const glm::vec3 p = player->transform().position();
+  EXPECT_NEAR(p.z, 62.f, 0.1f);
+  EXPECT_NEAR(p.x, 1.5f, 0.1f);
+  EXPECT_GT(p.y, 0.9f);           // on the platform above the far floor, not in the gap
+  EXPECT_LT(worst, 0.2f);         // at most one physics step of the platform's top speed behind
+  EXPECT_NEAR(glm::length(pc->carriedVelocity()), 0.f, 1e-3f);  // the platform has stopped
+  EXPECT_FALSE(pc->IsJumping());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fps, PlatformRideTest, testing::Values(30, 60, 90, 120));
+
+// A jump from a moving platform keeps the platform's velocity; the next landing on still ground
+// drops it.
+TEST_F(ControllerTest, AJumpFromAMovingPlatformKeepsItsVelocity) {
+  RidePlatform(10, {6, 0, 0}, 3, TriggerSystem::PhysicsTransformAction::EaseType::Linear);
+  Run(1.0f);
+  EXPECT_NEAR(pc->carriedVelocity().x, 2.f, 1e-3f);
+  EXPECT_NEAR(body->velocity().x, 2.f, 0.1f);
+  Tap(Key::Space);
+  engine->Step(0.02f);
+  ASSERT_TRUE(pc->IsJumping());
+  EXPECT_NEAR(body->velocity().x, 2.f, 0.1f);
+  EXPECT_NEAR(body->velocity().z, 5.f, 0.1f);  // the jump's own forward speed
+  Run(0.3f);
+  EXPECT_NEAR(body->velocity().x, 2.f, 0.1f);  // kept in the air
+  Run(1.5f);
+  EXPECT_FALSE(pc->IsJumping());
+  EXPECT_EQ(pc->carriedVelocity(), glm::vec3(0));
 }
 
 }  // namespace
