@@ -188,7 +188,10 @@ struct BareScene {
     for (btRigidBody* o : obstacles) {
       btTransform t = o->getWorldTransform();
       t.getOrigin().setX(x);
+      // The engine takes a transform moved by code as a teleport: the body is placed, not
+      // moved with a velocity, so nothing is pushed by it.
       o->setWorldTransform(t);
+      o->setInterpolationWorldTransform(t);
       world.updateSingleAabb(o);
     }
     btVector3 v = player->getLinearVelocity();
