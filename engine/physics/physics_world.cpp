@@ -551,12 +551,19 @@ void WorldImpl::GatherContacts() {
     const Proxy* pb = ProxyOf(m->getBody1());
     if (!pa || !pb) continue;
     const bool trigger = pa->kind == Proxy::Kind::Trigger || pb->kind == Proxy::Kind::Trigger;
+    // Without compound shapes every point of the manifold belongs to the same two colliders:
+    // once the pair is known, and nobody wants its points, the rest can be left.
+    const bool onePair = !pa->compound && !pb->compound;
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kTouchDistance) continue;
       Collider* ca = pa->ColliderAt(pt.m_index0);
       Collider* cb = pb->ColliderAt(pt.m_index1);
-      if (!ca || !cb || !contacts.Touch(*ca, *cb, trigger)) continue;
+      if (!ca || !cb) continue;
+      if (!contacts.Touch(*ca, *cb, trigger)) {
+        if (onePair) break;
+        continue;
+      }
       // Bullet's normal points from body1 toward body0: out of cb, as seen from ca.
       ContactPoint cp;
       cp.point = ToGlm((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * btScalar(0.5));
