@@ -8,6 +8,16 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
   t.Field("materials", &MeshRenderer::materials_);
   t.Field("castShadows", &MeshRenderer::castShadows);
   t.Field("receiveShadows", &MeshRenderer::receiveShadows);
+  t.Getter("materialColors", [](const MeshRenderer& r) { return r.MaterialColors(); });
+}
+
+std::vector<MaterialProperties> MeshRenderer::MaterialColors() const {
+  std::vector<MaterialProperties> out(materials_.size());
+  for (size_t i = 0; i < materials_.size(); ++i)
+    if (materials_[i])
+      for (const MaterialProperty& p : materials_[i]->properties())
+        if (p.kind == MaterialPropertyKind::Color) out[i].list.push_back(p);
+  return out;
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {

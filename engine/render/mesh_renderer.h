@@ -43,6 +43,11 @@ class MeshRenderer : public Component {
   // Puts materials into the slots as they are (instances of this renderer stay its own).
   void SetMaterials(std::vector<std::shared_ptr<Material>> materials) { materials_ = std::move(materials); }
 
+  // The colour properties of each slot as drawn (a renderer's own instances included, so a
+  // colour tweened by game code shows); an empty slot has none. Shown by the inspector as the
+  // read-only "materialColors": one {"_Color": [r, g, b, a], ...} per slot.
+  std::vector<MaterialProperties> MaterialColors() const;
+
   // The mesh's bounds carried into world space (a box of no size at the object when there is
   // no mesh).
   Bounds bounds() const;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/data/inspect.h"
 #include "engine/data/loader.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -213,6 +214,31 @@ TEST_F(RenderDataTest, RendererInstancesAreItsOwnAndNeverTouchTheSharedMaterial)
   // An instance of one renderer put on another is copied again before that one changes it.
   b->SetMaterials({original});
   EXPECT_NE(b->materials()[0], original);
+}
+
+// The inspector shows the colours each slot is drawn with: the renderer's own instance once game
+// code tints it, none for an empty slot, and no property of another kind.
+TEST_F(RenderDataTest, TheInspectDumpShowsTheColoursEachSlotIsDrawnWith) {
+  WriteAsset("materials/tile.json", R"({"type": "Material", "properties": {"_Color": [1, 0, 0, 1],
+    "_EmissionColor": [0, 0, 0, 1], "_Glossiness": 0.5, "_MainTex": null}})");
+  WriteAsset("s.json", R"({"objects": [
+    {"name": "A", "components": [{"type": "MeshRenderer", "mesh": "builtin:box", "materials": ["materials/tile.json"]}]},
+    {"name": "B", "components": [{"type": "MeshRenderer", "mesh": "builtin:box", "materials": ["materials/tile.json"]}]}]})");
+  ASSERT_TRUE(engine->LoadSceneFileNow("s.json"));
+  Object& a = *engine->FindObjectByName("A");
+  auto* r = a.GetComponent<MeshRenderer>();
+  auto colours = [](const Object& o) {
+    return InspectObject(o)["components"][0]["fields"]["materialColors"];
+  };
+  const nlohmann::json asLoaded =
+      nlohmann::json::parse(R"([{"_Color": [1, 0, 0, 1], "_EmissionColor": [0, 0, 0, 1]}])");
+  EXPECT_EQ(colours(a), asLoaded);
+
+  r->material()->SetColor("_EmissionColor", {1, 0.5f, 0, 1});
+  r->SetMaterials({r->material(), nullptr});
+  EXPECT_EQ(colours(a),
+            nlohmann::json::parse(R"([{"_Color": [1, 0, 0, 1], "_EmissionColor": [1, 0.5, 0, 1]}, {}])"));
+  EXPECT_EQ(colours(*engine->FindObjectByName("B")), asLoaded);
 }
 
 TEST_F(RenderDataTest, RendererBoundsFollowTheTransform) {
