@@ -143,6 +143,12 @@ struct Probe {
 
 double Y(const nlohmann::json& o) { return o["position"][1].get<double>(); }
 bool Active(const nlohmann::json& o) { return o["active"].get<bool>(); }
+double Z(const nlohmann::json& o) { return o["position"][2].get<double>(); }
+// The red part of the light the object's first material gives off, as drawn.
+double Glow(const nlohmann::json& o) {
+  const nlohmann::json& slot = (*ComponentOf(o, "MeshRenderer"))["fields"]["materialColors"][0];
+  return slot.contains("_EmissionColor") ? slot["_EmissionColor"][0].get<double>() : 0;
+}
 
 const Probe kProbes[] = {
     {"the bridge fell under the runner", {3, 0}, {10.9}, "Tile_0", [](const nlohmann::json& o) { return Y(o) < -1; }},
@@ -156,6 +162,8 @@ const Probe kProbes[] = {
     {"the camera holds still before the quake", {3, 2}, {8.2}, "Main Camera",
      [](const nlohmann::json& o) { return std::abs(Y(o) - 5.5) < 1e-3; }},
     {"the quake shakes the camera", {3, 2}, {8.6}, "Main Camera", [](const nlohmann::json& o) { return std::abs(Y(o) - 5.5) > 0.01; }},
+    {"the quake floor is dark before the quake", {3, 2}, {8.2}, "Tile", [](const nlohmann::json& o) { return Glow(o) < 1e-6; }},
+    {"the quake floor glows", {3, 2}, {8.6}, "Tile", [](const nlohmann::json& o) { return Glow(o) > 0.5; }},
     {"the quake floor drops away", {3, 2}, {10.0}, "Tile", [](const nlohmann::json& o) { return Y(o) < -1; }},
     {"the countdown slams the crusher", {3, 2}, {6.0, 6.4, 6.8, 7.2}, "Crusher", [](const nlohmann::json& o) { return Y(o) < 2; }},
     {"the floor vanished behind the runner", {3, 3}, {11.2}, "TileNear", [](const nlohmann::json& o) { return !Active(o); }},
@@ -169,6 +177,14 @@ const Probe kProbes[] = {
      [](const nlohmann::json& o) { return std::abs(o["position"][0].get<double>() + 5) < 1e-3; }},
     {"the platform's arrival sends the sweeper", {3, 4}, {13.0}, "Sweeper",
      [](const nlohmann::json& o) { return o["position"][0].get<double>() > 4.9; }},
+    // The crates stand in the middle of the road at z 11.2 to 12.8; the runner passes at the left edge.
+    {"the crates wait for the runner", {4, 1}, {6.8}, "Crate_0",
+     [](const nlohmann::json& o) { return std::abs(Z(o) - 11.2) < 0.05 && std::abs(Y(o) - 0.4) < 0.05; }},
+    {"the blast sounds as it fires", {4, 1}, {7.2}, "Blast",
+     [](const nlohmann::json& o) { return (*ComponentOf(o, "AudioSource"))["fields"]["isPlaying"].get<bool>(); }},
+    {"the blast throws the crates up", {4, 1}, {7.5}, "Crate_2", [](const nlohmann::json& o) { return Y(o) > 2; }},
+    {"the blast throws the crates back at the runner", {4, 1}, {7.8}, "Crate_0",
+     [](const nlohmann::json& o) { return Z(o) < 10 && std::abs(o["position"][0].get<double>()) < 0.5; }},
 };
 
 class MechanicTest : public testing::TestWithParam<Probe> {};

@@ -125,7 +125,8 @@ TEST_F(PhysicsTrapDemoTest, PlayerWalksPastThePhysicsTraps) {
   EXPECT_NEAR(patrolMinZ, 21, 0.05f);
   EXPECT_NEAR(patrolMaxZ, 26, 0.05f);
 
-  // The blast at z = 28 throws the loose crates up and away.
+  // The blast beyond the crates (the zone at z = 28 fires it) throws them up and back down the
+  // road, toward the runner.
   const glm::vec3 crateStart = crate.position();
   float crateTop = crateStart.y;
   Wait(1.5f, [&] {
@@ -133,7 +134,7 @@ TEST_F(PhysicsTrapDemoTest, PlayerWalksPastThePhysicsTraps) {
     crateTop = std::max(crateTop, crate.position().y);
   });
   EXPECT_GT(crateTop, crateStart.y + 0.5f);
-  EXPECT_GT(crate.position().z, crateStart.z);
+  EXPECT_LT(crate.position().z, crateStart.z - 1);
 
   // The bridge at z = 40 lets its tiles fall one after the other.
   auto* bridgeZone = engine->FindObjectByPath("CollapseBridge/Zone")->GetComponent<TriggerSystem::TriggerSource>();
