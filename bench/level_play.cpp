@@ -59,7 +59,7 @@ std::unique_ptr<Game> StartGame(int chapter = 0, int level = 0, bool fromLoading
   fs::create_directories(g->dataDir);
   WriteProgress(g->dataDir, chapter, level);
   EngineConfig cfg;
-  cfg.assetRoot = (fs::path(__FILE__).parent_path().parent_path() / "assets").string();
+  cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
   cfg.dataDir = g->dataDir.string();
   cfg.seed = 1;
   g->engine = std::make_unique<Engine>(cfg);
@@ -190,7 +190,7 @@ BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 // Reports simulated seconds per wall-clock second; a level that is not won fails the benchmark.
 void BM_PlayChapterByItsScripts(benchmark::State& state) {
   const int chapter = static_cast<int>(state.range(0));
-  const fs::path scripts = fs::path(__FILE__).parent_path().parent_path() / "tests" / "levels" / "scripts";
+  const fs::path scripts = TRAPROAD_LEVEL_SCRIPT_DIR;
   double simulated = 0;
   for (auto _ : state) {
     for (int level = 0; level < 4; ++level) {
