@@ -1,5 +1,6 @@
 #include "engine/audio/clip.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/audio/wav.h"
@@ -13,14 +14,37 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(AssetDB& db, const std::string& 
     errors.push_back(path + ": not a valid asset path");
     return nullptr;
   }
-  WavData wav;
+  FileBytes file;
+  WavLayout layout;
   std::string why;
-  if (!ReadWavFile(full, wav, why)) {
+  if (!ReadFileBytes(full, file, why) || !ParseWav(file.span(), layout, why)) {
     errors.push_back(path + ": " + why);
     return nullptr;
   }
-  // The decoder's samples are finite and in range already.
-  return Make(path, wav.channels, wav.sampleRate, std::move(wav.samples), false);
+  if (!layout.isPcm16()) {
+    WavData wav;
+    if (!DecodeWav(file.span(), wav, why)) {
+      errors.push_back(path + ": " + why);
+      return nullptr;
+    }
+    // The decoder's samples are finite and in range already.
+    return Make(path, wav.channels, wav.sampleRate, std::move(wav.samples), false);
+  }
+  // WAV is little-endian; so is every machine the game runs on, where the samples stay as read.
+  int16_t* pcm = file.words.get() + layout.dataOffset / 2;
+  if constexpr (std::endian::native == std::endian::big)
+    for (size_t i = 0; i < layout.samples(); ++i) {
+      const auto u = static_cast<uint16_t>(pcm[i]);
+      pcm[i] = static_cast<int16_t>(static_cast<uint16_t>(u >> 8 | u << 8));
+    }
+  auto c = std::make_shared<AudioClip>();
+  c->name_ = path;
+  c->channels_ = layout.channels;
+  c->sampleRate_ = layout.sampleRate;
+  c->frames_ = static_cast<int64_t>(layout.frames);
+  c->pcm16_ = {pcm, layout.samples()};
+  c->file_ = std::move(file.words);
+  return c;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int sampleRate,

@@ -109,7 +109,10 @@ struct OpenAlBackend::Impl {
     if (alGetError() != AL_NO_ERROR) return 0;
     const auto& s = clip->samples();
     const ALsizei rateHz = clip->sampleRate();
-    if (floatBuffers) {
+    if (const auto pcm = clip->pcm16(); !pcm.empty()) {
+      alBufferData(id, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+                   static_cast<ALsizei>(pcm.size_bytes()), rateHz);
+    } else if (floatBuffers) {
       alBufferData(id, clip->channels() == 2 ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32, s.data(),
                    static_cast<ALsizei>(s.size() * sizeof(float)), rateHz);
     } else {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include <unistd.h>
 
@@ -66,17 +67,16 @@ const float* Table16() {
 
 }  // namespace
 
-bool DecodeWav(std::span<const uint8_t> b, WavData& out, std::string& error) {
+bool ParseWav(std::span<const uint8_t> b, WavLayout& out, std::string& error) {
   out = {};
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
     error = "not a WAV file (no RIFF/WAVE header)";
     return false;
   }
-  bool haveFmt = false;
+  bool haveFmt = false, haveData = false;
   uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
   uint32_t rate = 0;
-  const uint8_t* data = nullptr;
-  size_t dataSize = 0;
+  size_t dataAt = 0, dataSize = 0;
   size_t pos = 12;
   while (pos + 8 <= b.size()) {
     const uint8_t* h = b.data() + pos;
@@ -106,9 +106,10 @@ bool DecodeWav(std::span<const uint8_t> b, WavData& out, std::string& error) {
         format = U16(f + 24);  // the sub-format GUID starts with the plain format tag
       }
       haveFmt = true;
-    } else if (std::memcmp(h, "data", 4) == 0 && !data) {
-      data = b.data() + body;
+    } else if (std::memcmp(h, "data", 4) == 0 && !haveData) {
+      dataAt = body;
       dataSize = static_cast<size_t>(size);
+      haveData = true;
     }
     pos = body + static_cast<size_t>(size) + (size & 1);  // chunks are padded to even sizes
   }
@@ -116,7 +117,7 @@ bool DecodeWav(std::span<const uint8_t> b, WavData& out, std::string& error) {
     error = "no format chunk";
     return false;
   }
-  if (!data) {
+  if (!haveData) {
     error = "no data chunk";
     return false;
   }
@@ -138,8 +139,7 @@ bool DecodeWav(std::span<const uint8_t> b, WavData& out, std::string& error) {
     error = std::to_string(bits) + "-bit " + (isFloat ? "float" : "PCM") + " samples are not supported";
     return false;
   }
-  const int bytesPer = bits / 8;
-  if (blockAlign != channels * bytesPer) {
+  if (blockAlign != channels * (bits / 8)) {
     error = "block size " + std::to_string(blockAlign) + " does not match " + std::to_string(channels) +
             " channels of " + std::to_string(bits) + " bits";
     return false;
@@ -151,14 +151,29 @@ bool DecodeWav(std::span<const uint8_t> b, WavData& out, std::string& error) {
   }
   out.channels = channels;
   out.sampleRate = static_cast<int>(rate);
-  out.samples.resize(frames * channels);
+  out.bits = bits;
+  out.isFloat = isFloat;
+  out.dataOffset = dataAt;
+  out.frames = frames;
+  return true;
+}
+
+bool DecodeWav(std::span<const uint8_t> b, WavData& out, std::string& error) {
+  out = {};
+  WavLayout layout;
+  if (!ParseWav(b, layout, error)) return false;
+  out.channels = layout.channels;
+  out.sampleRate = layout.sampleRate;
+  out.samples.resize(layout.samples());
   float* dst = out.samples.data();
   const size_t n = out.samples.size();
-  if (!isFloat && bits == 16) {
+  const uint8_t* data = b.data() + layout.dataOffset;
+  if (layout.isPcm16()) {
     const float* table = Table16();
     for (size_t i = 0; i < n; ++i) dst[i] = table[U16(data + 2 * i)];
   } else {
-    for (size_t i = 0; i < n; ++i) dst[i] = Sample(data + i * bytesPer, bits, isFloat);
+    const int bytesPer = layout.bits / 8;
+    for (size_t i = 0; i < n; ++i) dst[i] = Sample(data + i * bytesPer, layout.bits, layout.isFloat);
   }
   return true;
 }
@@ -199,7 +214,8 @@ std::vector<uint8_t> EncodeWav16(const WavData& d) {
   return out;
 }
 
-bool ReadWavFile(const std::string& path, WavData& out, std::string& error) {
+bool ReadFileBytes(const std::string& path, FileBytes& out, std::string& error) {
+  out = {};
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     error = "file not found or unreadable";
@@ -212,13 +228,22 @@ bool ReadWavFile(const std::string& path, WavData& out, std::string& error) {
     error = "read error";
     return false;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  f.read(reinterpret_cast<char*>(bytes.data()), size);
+  // Left unset: the read writes every byte, and a sound's megabytes are not cleared first.
+  out.size = static_cast<size_t>(size);
+  out.words = std::make_unique_for_overwrite<int16_t[]>(out.size / 2 + 1);
+  f.read(reinterpret_cast<char*>(out.words.get()), size);
   if (f.gcount() != size || f.bad()) {
+    out = {};
     error = "read error";
     return false;
   }
-  return DecodeWav(bytes, out, error);
+  return true;
+}
+
+bool ReadWavFile(const std::string& path, WavData& out, std::string& error) {
+  FileBytes bytes;
+  if (!ReadFileBytes(path, bytes, error)) return false;
+  return DecodeWav(bytes.span(), out, error);
 }
 
 bool WriteWavFile(const std::string& path, const WavData& data, std::string& error) {

@@ -58,6 +58,50 @@ TEST_F(ClipTest, ABrokenClipFieldIsReportedAndLeavesASilentClipThatRemembersWhy)
   EXPECT_TRUE(engine->FindObjectByName("Ok")->GetComponent<AudioSource>()->isPlaying());
 }
 
+// A WAV file of one format chunk, an optional chunk before the data, and the data.
+std::string WavBytes(uint16_t format, uint16_t channels, uint16_t bits, const std::string& data,
+                     const std::string& before = "") {
+  auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+  auto u32 = [&](uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+  auto chunk = [&](const char* tag, const std::string& body) {
+    return std::string(tag, 4) + u32(uint32_t(body.size())) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+  };
+  const uint16_t align = uint16_t(channels * bits / 8);
+  std::string fmt = u16(format) + u16(channels) + u32(8000) + u32(8000u * align) + u16(align) + u16(bits);
+  std::string body = "WAVE" + chunk("fmt ", fmt) + (before.empty() ? "" : chunk("LIST", before)) + chunk("data", data);
+  return "RIFF" + u32(uint32_t(body.size())) + body;
+}
+
+TEST_F(ClipTest, SixteenBitFilesKeepTheirIntegersAndOtherFormatsBecomeFloats) {
+  const float quarter = 0.25f;
+  std::string floatData(reinterpret_cast<const char*>(&quarter), 4);
+  struct Case {
+    const char* name;
+    std::string file;
+    int channels;
+    std::vector<int16_t> pcm16;
+    std::vector<float> floats;
+  };
+  const std::vector<Case> cases = {
+      {"16-bit mono", WavBytes(1, 1, 16, std::string("\x00\x40\x00\x80\xFF\x7F", 6)), 1, {16384, -32768, 32767}, {}},
+      {"16-bit stereo after an odd chunk, partial frame left out",
+       WavBytes(1, 2, 16, std::string("\x01\x00\xFF\xFF\x05", 5), "abc"), 2, {1, -1}, {}},
+      {"8-bit", WavBytes(1, 1, 8, std::string("\x00\x80", 2)), 1, {}, {-1.f, 0.f}},
+      {"float", WavBytes(3, 1, 32, floatData), 1, {}, {0.25f}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string path = "sounds/f" + std::to_string(i) + ".wav";
+    WriteAsset(path, c.file);
+    auto clip = engine->assets().Load<AudioClip>(path);
+    ASSERT_TRUE(clip && clip->ok()) << c.name;
+    EXPECT_EQ(clip->channels(), c.channels) << c.name;
+    EXPECT_EQ(clip->frames(), int64_t(c.pcm16.size() + c.floats.size()) / c.channels) << c.name;
+    EXPECT_EQ(std::vector<int16_t>(clip->pcm16().begin(), clip->pcm16().end()), c.pcm16) << c.name;
+    EXPECT_EQ(clip->samples(), c.floats) << c.name;
+  }
+}
+
 TEST(ClipFromSamples, KeepsWholeFramesLimitsValuesAndRefusesBadLayouts) {
   auto c = AudioClip::FromSamples("x", 2, 100, {0.5f, 2.f, -3.f, std::nanf(""), 0.1f});
   EXPECT_TRUE(c->ok());

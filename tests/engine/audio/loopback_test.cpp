@@ -114,6 +114,30 @@ TEST_F(LoopbackTest, PositionalSoundsComeFromTheirSide) {
   EXPECT_NEAR(Listen().both() / near, 1.0 / 3, 0.01);
 }
 
+// A 16-bit file plays from its integers; it must sound as its samples decoded to floats do.
+TEST_F(LoopbackTest, ASixteenBitFileSoundsAsItsDecodedSamples) {
+  for (int channels : {1, 2}) {
+    const std::string path = "sounds/tone" + std::to_string(channels) + ".wav";
+    const std::string bytes = audio_test::ToneWav(1, channels, 48000);
+    WriteAsset(path, bytes);
+    WavData decoded;
+    std::string error;
+    ASSERT_TRUE(DecodeWav({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, decoded, error));
+    auto* s = Make();
+    s->SetClip(AudioClip::FromSamples("decoded", channels, 48000, decoded.samples));
+    s->Play();
+    const Level asFloats = Listen();
+    s->SetClip(engine->assets().Load<AudioClip>(path));
+    ASSERT_FALSE(s->clip()->pcm16().empty());
+    s->Play();
+    const Level asFile = Listen();
+    ASSERT_GT(asFloats.both(), 0.1) << channels;
+    EXPECT_NEAR(asFile.left / asFloats.left, 1, 1e-3) << channels;
+    EXPECT_NEAR(asFile.right / asFloats.right, 1, 1e-3) << channels;
+    s->Stop();
+  }
+}
+
 TEST_F(LoopbackTest, TheDeviceReportsTimeAndTheEndOfAClip) {
   auto* s = Make();
   s->SetClip(audio_test::Tone(0.25f, 441));
