@@ -76,9 +76,9 @@ class ContactReports {
     Group g;
     g.a = aFirst ? &a : &b;
     g.b = aFirst ? &b : &a;
-    g.pair.lo = Sides::Serial(*g.a);
-    g.pair.hi = Sides::Serial(*g.b);
-    g.pair.trigger = trigger;
+    g.key.lo = Sides::Serial(*g.a);
+    g.key.hi = Sides::Serial(*g.b);
+    g.key.trigger = trigger;
     g.first = uint32_t(rawPoints_.size());
     groups_.push_back(g);
     open_.flip = !aFirst;
@@ -98,7 +98,6 @@ class ContactReports {
   void Diff(VelocityOf&& velocityOf) {
     std::sort(groups_.begin(), groups_.end());
     events_.clear();
-    points_.clear();
     current_.clear();
     auto makeEvent = [&](ContactKind kind, const Pair& pair, Collider* a, Collider* b) {
       Event e;
@@ -117,27 +116,20 @@ class ContactReports {
       const uint16_t bit = HookBit(pair.trigger, kind);
       e.toA = a && (HooksOf(*a) & bit);
       e.toB = b && (HooksOf(*b) & bit);
-      e.first = uint32_t(points_.size());
       return e;
     };
     size_t gi = 0, pi = 0;
     while (gi < groups_.size() || pi < previous_.size()) {
-      if (gi < groups_.size() && (pi >= previous_.size() || !(previous_[pi] < groups_[gi].pair))) {
+      if (gi < groups_.size() && (pi >= previous_.size() || !(previous_[pi] < groups_[gi].key))) {
         const Group& g = groups_[gi];
-        const bool stay = pi < previous_.size() && !(g.pair < previous_[pi]);
-        Pair pair = stay ? previous_[pi] : g.pair;
-        if (!stay) {
-          pair.a = g.a;
-          pair.b = g.b;
-        }
+        const bool stay = pi < previous_.size() && !(g.key < previous_[pi]);
+        const Pair pair = stay ? previous_[pi] : Pair{g.key, g.a, g.b};
         current_.push_back(pair);
         Event e = makeEvent(stay ? ContactKind::Stay : ContactKind::Enter, pair, g.a, g.b);
         size_t gj = gi;
-        for (; gj < groups_.size() && !(g.pair < groups_[gj].pair); ++gj)
-          if (e.toA || e.toB)
-            points_.insert(points_.end(), rawPoints_.begin() + groups_[gj].first,
-                           rawPoints_.begin() + groups_[gj].first + groups_[gj].count);
-        e.count = uint32_t(points_.size()) - e.first;
+        while (gj < groups_.size() && !(g.key < groups_[gj].key)) ++gj;
+        e.groupFirst = uint32_t(gi);
+        e.groupEnd = uint32_t(gj);
         if (e.toA || e.toB) events_.push_back(e);
         gi = gj;
         if (stay) ++pi;
@@ -165,18 +157,21 @@ class ContactReports {
   size_t followedPairs() const { return previous_.size(); }
 
  private:
-  struct Pair {
+  struct Key {
     uint64_t lo = 0, hi = 0;  // serials, lo < hi
-    Ref<Collider> a, b;       // the colliders with serials lo and hi
     bool trigger = false;
-    bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    bool operator<(const Key& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
   };
+  struct Pair : Key {
+    Ref<Collider> a, b;  // the colliders with serials lo and hi
+  };
+  // One touch found in this step (kept small: the groups are sorted every step).
   struct Group {
-    Pair pair;  // without its handles, which only an entering pair takes
-    Collider* a = nullptr;
-    Collider* b = nullptr;
+    Key key;
+    Collider* a = nullptr;  // serial key.lo
+    Collider* b = nullptr;  // serial key.hi
     uint32_t first = 0, count = 0;  // in rawPoints_
-    bool operator<(const Group& o) const { return pair < o.pair || (!(o.pair < pair) && first < o.first); }
+    bool operator<(const Group& o) const { return key < o.key || (!(o.key < key) && first < o.first); }
   };
   struct Open {
     const Collider* a = nullptr;
@@ -192,7 +187,8 @@ class ContactReports {
     Ref<Collider> a, b;             // a entered the world first
     Ref<Body> bodyA, bodyB;
     Velocity velocityA{0}, velocityB{0};
-    uint32_t first = 0, count = 0;  // in points_; normals out of b toward a
+    // Its points: those of groups_[groupFirst, groupEnd), normals out of b toward a.
+    uint32_t groupFirst = 0, groupEnd = 0;
   };
 
   void DeliverSide(const Event& e, bool sideA) {
@@ -206,7 +202,11 @@ class ContactReports {
     if (Body* sb = selfBodyRef.get(); sb && &sb->object() != &self->object()) targets[1] = &sb->object();
     const uint16_t bit = HookBit(e.trigger, e.kind);
     if (!e.trigger) {
-      report_.contacts.assign(points_.begin() + e.first, points_.begin() + e.first + e.count);
+      report_.contacts.clear();
+      for (uint32_t g = e.groupFirst; g < e.groupEnd; ++g) {
+        const auto from = rawPoints_.begin() + groups_[g].first;
+        report_.contacts.insert(report_.contacts.end(), from, from + groups_[g].count);
+      }
       if (!sideA)
         for (Point& p : report_.contacts) p.normal = -p.normal;
       report_.relativeVelocity = sideA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
@@ -238,7 +238,6 @@ class ContactReports {
 
   std::vector<Group> groups_;
   std::vector<Point> rawPoints_;
-  std::vector<Point> points_;
   std::vector<Pair> previous_, current_;
   std::vector<Event> events_;
   std::vector<Ref<Component>> receivers_;
