@@ -215,6 +215,21 @@ INSTANTIATE_TEST_SUITE_P(Game, MechanicTest, testing::ValuesIn(kProbes),
                                   std::to_string(info.index);
                          });
 
+// The blasted crates are the threat of their level: a runner who holds forward in the middle of
+// the road is stopped by them (the crates start at z 11.2; the next trap is the bridge at z 18),
+// while the recorded run, at the left edge, passes beside them.
+TEST(BlastCratesTest, StopARunnerWhoHoldsForwardInTheMiddle) {
+  const LevelId id{4, 1};
+  Outcome o = Play(id, {ReadScript(id, "_gaps"), 9, 1});
+  ASSERT_EQ(o.status, 0) << o.log;
+  EXPECT_EQ(o.gm()["CurrentState"], "GameOver");
+  const nlohmann::json* player = FindObjectInDump(o.dump, "Player");
+  ASSERT_TRUE(player);
+  EXPECT_GT(Z(*player), 6);
+  EXPECT_LT(Z(*player), 11.2);
+  EXPECT_GT(Y(*player), -0.5);
+}
+
 TEST(ChaptersTest, ThreeChaptersOfFourDistinctLevelsListedInOrder) {
   auto chapters = GameChapters();
   ASSERT_GE(chapters.size(), 3u);
