@@ -1,6 +1,7 @@
 // Loading the game's sounds: each sound file as the game scene reads it (one file per
 // benchmark, a fresh asset folder every iteration), and all of them in a row. Reports the
-// file's bytes and its samples.
+// file's bytes and its samples. Then each sound's first play on OpenAL's loopback device: the
+// upload of its samples when a voice first starts it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "bench_config.h"
 #include "engine/audio/clip.h"
+#include "engine/audio/openal_backend.h"
 #include "engine/core/asset.h"
 #include "engine/core/log.h"
 
@@ -47,6 +49,33 @@ void LoadSounds(benchmark::State& state, const std::vector<std::string>& paths) 
   state.counters["samples"] = samples;
 }
 
+void FirstPlay(benchmark::State& state, const std::string& path) {
+  Log::SetStderrEnabled(false);
+  std::string error;
+  auto device = OpenAlBackend::OpenLoopback(error);
+  if (!device) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::string root = bench::Config().assetRoot;
+  for (auto _ : state) {
+    state.PauseTiming();
+    AssetDB db(root);  // a clip the device has not seen
+    std::shared_ptr<const AudioClip> clip = db.Load<AudioClip>(path);
+    state.ResumeTiming();
+    const VoiceId voice = device->Start(clip, 0, false, {});
+    state.PauseTiming();
+    if (!voice) {
+      state.SkipWithError(("cannot play " + path).c_str());
+      return;
+    }
+    device->Stop(voice);
+    clip.reset();
+    device->Advance(0);  // lets the device drop the upload
+    state.ResumeTiming();
+  }
+}
+
 const bool registered = [] {
   const auto sounds = GameSounds();
   for (const auto& s : sounds)
@@ -55,6 +84,10 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_LoadSound/all", [sounds](benchmark::State& st) { LoadSounds(st, sounds); })
       ->Unit(benchmark::kMillisecond);
+  for (const auto& s : sounds)
+    benchmark::RegisterBenchmark(("BM_FirstPlay/" + fs::path(s).filename().string()).c_str(),
+                                 [s](benchmark::State& st) { FirstPlay(st, s); })
+        ->Unit(benchmark::kMillisecond);
   return true;
 }();
 
