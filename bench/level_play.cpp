@@ -1,7 +1,8 @@
-// The game played headless: frames of the first level with the forward key held (simulated
-// seconds per wall-clock second, heap allocations per frame, peak memory); a level start from
-// the play button's call to the first frame of the assembly (destroy, build, scatter), for the
-// first and for the largest level; and each chapter played through by its recorded scripts.
+// The game played headless: the first level played by its recorded script from the program's
+// start (simulated seconds per wall-clock second, heap allocations per frame by phase, peak
+// memory); a level start from the play button's call to the first frame of the assembly (destroy,
+// build, scatter), for the first and for the largest level; the game scene's load; and each
+// chapter played through by its recorded scripts.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -84,55 +85,9 @@ long PeakKilobytes() {
   return u.ru_maxrss;
 }
 
-// One frame per iteration while the level is played with the forward key held; a level that
-// ends (fail or win) is started again, as the fail screen's retry would.
-void BM_PlayFirstLevel(benchmark::State& state) {
-  auto g = StartGame();
-  if (!g->gm) {
-    state.SkipWithError("no game manager in the game scene");
-    return;
-  }
-  Input* input = g->engine->GetModule<Input>();
-  input->LoadScript("0 key-down Up", "bench");
-  g->gm->StartGame();
-  for (int i = 0; i < 120; ++i) g->engine->Step(kFrame);  // warm-up: assembly, pools, first contacts
-  long long frames = 0, allocations = 0, playingFrames = 0, playingAllocations = 0, restarts = 0;
-  bool restarting = false;  // a retry is assembling the pieces
-  for (auto _ : state) {
-    const GameState s = g->gm->CurrentState();
-    if (s == GameState::Playing) restarting = false;
-    if (!restarting && (s == GameState::GameOver || s == GameState::Win)) {
-      state.PauseTiming();
-      g->gm->RetryLevel();
-      restarting = true;
-      ++restarts;
-      state.ResumeTiming();
-    }
-    const bool playing = g->gm->CurrentState() == GameState::Playing;
-    const long long before = bench::g_allocations.load();
-    g->engine->Step(kFrame);
-    const long long made = bench::g_allocations.load() - before;
-    allocations += made;
-    ++frames;
-    if (playing) {
-      playingAllocations += made;
-      ++playingFrames;
-    }
-  }
-  state.counters["restarts"] = static_cast<double>(restarts);
-  state.counters["allocs_per_playing_frame"] =
-      playingFrames ? static_cast<double>(playingAllocations) / static_cast<double>(playingFrames) : 0;
-  state.counters["sim_seconds_per_second"] =
-      benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
-  state.counters["peak_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
-}
-BENCHMARK(BM_PlayFirstLevel)->Unit(benchmark::kMicrosecond);
-
-int CountObjects(const Object& o) {
-  int n = 1;
-  for (const auto& child : o.children()) n += CountObjects(*child);
-  return n;
+std::string ReadText(const fs::path& path) {
+  std::ifstream f(path);
+  return std::string((std::istreambuf_iterator<char>(f)), {});
 }
 
 // The time of a script's last line.
@@ -147,9 +102,111 @@ double LastScriptTime(const std::string& script) {
   return last;
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream f(path);
-  return std::string((std::istreambuf_iterator<char>(f)), {});
+const fs::path kScripts = TRAPROAD_LEVEL_SCRIPT_DIR;
+
+std::string LevelScript(int chapter, int level) {
+  return ReadText(kScripts / ("chapter" + std::to_string(chapter) + "_level" + std::to_string(level) + ".txt"));
+}
+
+// What a frame of a played level was doing, told from the game manager's state around it.
+enum class Phase { Menu, Build, Assembly, Playing, Win, Fail, Count };
+constexpr const char* kPhaseNames[] = {"menu", "build", "assembly", "playing", "win", "fail"};
+
+struct PhaseTally {
+  long long frames = 0, allocations = 0;
+};
+
+// The first level played as a player does, from the program's start (the loading scene) through
+// the main menu by its recorded script, the win walk and into the next level, which then stands
+// for two seconds. One whole run per iteration; heap allocations per frame are reported for each
+// phase, and for the frames that build a level (spawning its objects, then their first-frame
+// set-up in the frame after) per build. The frames up
+// to the game scene's first level build are start-up and not counted.
+void BM_PlayFirstLevel(benchmark::State& state) {
+  const std::string script = LevelScript(0, 0);
+  const int scriptFrames = static_cast<int>(LastScriptTime(script) / kFrame);
+  PhaseTally tally[static_cast<int>(Phase::Count)];
+  long long counted = 0, builds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto g = StartGame(0, 0, /*fromLoadingScene=*/true);
+    g->engine->GetModule<Input>()->LoadScript(script, "level script");
+    state.ResumeTiming();
+    GameManager* gm = nullptr;
+    Phase sinceBuild = Phase::Menu;  // Assembly between a build and the next Playing frame
+    int standing = -1;               // frames left once the next level plays
+    bool setUpFrame = false;         // the frame after a build belongs to it
+    for (int frame = 0; standing != 0 && frame < scriptFrames + 30 * 60; ++frame) {
+      if (!gm || !gm->currentLevel()) {  // start-up: the loading scene until the first level is built
+        g->engine->Step(kFrame);
+        gm = GameManager::Instance();
+        continue;
+      }
+      const GameState s = gm->CurrentState();
+      const Object* levelBefore = gm->currentLevel();
+      const int levelIndexBefore = gm->GetCurrentLevelInChapter();
+      const long long before = bench::g_allocations.load(std::memory_order_relaxed);
+      g->engine->Step(kFrame);
+      const long long made = bench::g_allocations.load(std::memory_order_relaxed) - before;
+      Phase phase = s == GameState::Menu ? Phase::Menu
+                    : s == GameState::Win ? Phase::Win
+                    : s == GameState::GameOver ? Phase::Fail
+                                                 : Phase::Playing;
+      if (gm->currentLevel() != levelBefore) {
+        phase = Phase::Build;
+        sinceBuild = Phase::Assembly;
+        setUpFrame = true;
+        ++builds;
+      } else if (setUpFrame) {  // the new objects' first-frame set-up
+        phase = Phase::Build;
+        setUpFrame = false;
+      } else if (s == GameState::Playing) {
+        sinceBuild = Phase::Menu;
+      } else if (sinceBuild == Phase::Assembly) {
+        phase = Phase::Assembly;
+      }
+      PhaseTally& t = tally[static_cast<int>(phase)];
+      ++t.frames;
+      t.allocations += made;
+      ++counted;
+      if (standing < 0 && gm->GetCurrentLevelInChapter() != levelIndexBefore) standing = -2;  // advanced
+      if (standing == -2 && gm->CurrentState() == GameState::Playing) standing = 2 * 60;
+      if (standing > 0) --standing;
+    }
+    state.PauseTiming();
+    const bool advanced = gm && gm->GetTotalFailCount() == 0 && gm->GetCurrentLevelInChapter() == 1;
+    g.reset();
+    state.ResumeTiming();
+    if (!advanced) {
+      state.SkipWithError("the first level was not won by its script");
+      return;
+    }
+  }
+  long long steadyFrames = 0, steadyAllocations = 0;
+  for (int p = 0; p < static_cast<int>(Phase::Count); ++p) {
+    const PhaseTally& t = tally[p];
+    if (p != static_cast<int>(Phase::Build)) {
+      steadyFrames += t.frames;
+      steadyAllocations += t.allocations;
+    }
+    if (p == static_cast<int>(Phase::Build) || !t.frames) continue;
+    state.counters[std::string("allocs_per_frame_") + kPhaseNames[p]] =
+        static_cast<double>(t.allocations) / static_cast<double>(t.frames);
+  }
+  const PhaseTally& build = tally[static_cast<int>(Phase::Build)];
+  state.counters["allocs_per_build"] = builds ? static_cast<double>(build.allocations) / static_cast<double>(builds) : 0;
+  state.counters["allocs_per_frame"] =
+      steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0;
+  state.counters["sim_seconds_per_second"] =
+      benchmark::Counter(static_cast<double>(counted) * kFrame, benchmark::Counter::kIsRate);
+  state.counters["peak_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
+}
+BENCHMARK(BM_PlayFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int CountObjects(const Object& o) {
+  int n = 1;
+  for (const auto& child : o.children()) n += CountObjects(*child);
+  return n;
 }
 
 // From the play button's call to the assembly's first frame (destroy the old level, build it from
@@ -190,13 +247,11 @@ BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 // Reports simulated seconds per wall-clock second; a level that is not won fails the benchmark.
 void BM_PlayChapterByItsScripts(benchmark::State& state) {
   const int chapter = static_cast<int>(state.range(0));
-  const fs::path scripts = TRAPROAD_LEVEL_SCRIPT_DIR;
   double simulated = 0;
   for (auto _ : state) {
     for (int level = 0; level < 4; ++level) {
       state.PauseTiming();
-      const std::string script =
-          ReadText(scripts / ("chapter" + std::to_string(chapter) + "_level" + std::to_string(level) + ".txt"));
+      const std::string script = LevelScript(chapter, level);
       auto g = StartGame(chapter, level, /*fromLoadingScene=*/true);
       g->engine->GetModule<Input>()->LoadScript(script, "level script");
       state.ResumeTiming();

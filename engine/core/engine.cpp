@@ -482,6 +482,7 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
   } else {
     index = static_cast<uint32_t>(routines_.size());
     routines_.emplace_back();
+    freeRoutines_.reserve(routines_.capacity());  // ending a routine never allocates
   }
   RoutineSlot& s = routines_[index];
   s.h = h;

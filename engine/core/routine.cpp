@@ -19,6 +19,55 @@ void Routine::promise_type::unhandled_exception() {
   std::terminate();
 }
 
+namespace {
+
+// Routine frames by size, in steps of kFrameStep bytes up to kPooledFrames steps; larger frames
+// go straight to the heap. A freed frame holds the link to the next free one of its size.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kPooledFrames = 32;
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+
+struct FramePool {
+  FreeFrame* free[kPooledFrames] = {};
+  ~FramePool() {
+    for (FreeFrame*& head : free)
+      while (FreeFrame* f = head) {
+        head = f->next;
+        ::operator delete(f);
+      }
+  }
+};
+
+thread_local FramePool t_frames;
+
+std::size_t SizeClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t k = SizeClass(size);
+  if (k == 0 || k > kPooledFrames) return ::operator new(size);
+  if (FreeFrame* f = t_frames.free[k - 1]) {
+    t_frames.free[k - 1] = f->next;
+    return f;
+  }
+  return ::operator new(k * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t k = SizeClass(size);
+  if (k == 0 || k > kPooledFrames) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = t_frames.free[k - 1];
+  t_frames.free[k - 1] = f;
+}
+
 namespace Wait {
 static WaitAwaiter Make(WaitKind kind, float seconds = 0, std::function<bool()> condition = {}) {
   WaitAwaiter a;

@@ -9,6 +9,7 @@
 // The first step runs inside StartRoutine. A routine must not capture raw pointers to other
 // objects across waits unless it checks them (use Ref<T>); its own component outlives it.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -49,6 +50,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from per-size free lists kept by the thread, so a routine started during
+    // play reuses the frame of one that ended instead of allocating.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

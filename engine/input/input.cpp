@@ -10,7 +10,16 @@
 
 namespace eng {
 
-Input::Input(Engine& engine) : engine_(engine) {}
+// Room kept for the pointers, deferred releases and handlers of a busy frame, so that input
+// during play allocates nothing.
+constexpr size_t kRoomForEvents = 16;
+
+Input::Input(Engine& engine) : engine_(engine) {
+  pointers_.reserve(kRoomForEvents);
+  deferred_.reserve(kRoomForEvents);
+  due_.reserve(kRoomForEvents);
+  handlerScratch_.reserve(kRoomForEvents);
+}
 Input::~Input() = default;
 
 static size_t KeyIndex(Key k) {
@@ -85,12 +94,13 @@ Object* Input::HandlerObject(Object* o) {
 
 void Input::Deliver(Object& target, Phase phase, const PointerEvent& e) {
   // Handlers may add, remove or destroy components and objects: walk a snapshot of weak handles.
-  std::vector<Ref<Component>> handlers;
+  const size_t first = handlerScratch_.size();
   for (auto& c : target.components())
-    if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c.get());
+    if (dynamic_cast<PointerHandler*>(c.get())) handlerScratch_.emplace_back(c.get());
+  const size_t end = handlerScratch_.size();
   Ref<Object> self(&target);
-  for (auto& r : handlers) {
-    Component* c = r.get();
+  for (size_t i = first; i < end; ++i) {
+    Component* c = handlerScratch_[i].get();
     if (!c || !self) continue;
     if (phase != Phase::Up && !c->isActiveAndEnabled()) continue;
     auto* h = dynamic_cast<PointerHandler*>(c);
@@ -108,6 +118,7 @@ void Input::Deliver(Object& target, Phase phase, const PointerEvent& e) {
         break;
     }
   }
+  handlerScratch_.erase(handlerScratch_.begin() + static_cast<std::ptrdiff_t>(first), handlerScratch_.end());
 }
 
 void Input::PointerDown(int id, glm::vec2 point) {
@@ -207,9 +218,10 @@ void Input::PollInput() {
 
 void Input::PlayScript() {
   // The release halves of last frame's key-press and click events.
-  std::vector<Deferred> due;
-  due.swap(deferred_);
-  for (auto& d : due) {
+  // The two lists trade buffers, so both keep their room.
+  due_.clear();
+  due_.swap(deferred_);
+  for (auto& d : due_) {
     if (d.isKey) {
       KeyEvent(d.key, false);
     } else if (Pointer* p = Find(d.pointerId); p && p->held) {

@@ -94,7 +94,7 @@ class Input : public EngineModule {
   // The nearest object at or above `start` with an enabled PointerHandler on an active object.
   static Object* HandlerObject(Object* start);
   enum class Phase { Down, Up, Click };
-  static void Deliver(Object& target, Phase phase, const PointerEvent& e);
+  void Deliver(Object& target, Phase phase, const PointerEvent& e);
 
   Engine& engine_;
   uint8_t held_[kKeyCount] = {};
@@ -108,6 +108,9 @@ class Input : public EngineModule {
   InputScript script_;
   size_t nextEvent_ = 0;
   std::vector<Deferred> deferred_;
+  std::vector<Deferred> due_;  // last frame's deferred halves while they play
+  // Snapshots of the handlers an event goes to; a handler's own events stack theirs on top.
+  std::vector<Ref<Component>> handlerScratch_;
   std::vector<std::pair<int, std::string>> scriptFingers_;  // pointer id, path it went down on
   int nextScriptPointer_ = kFirstScriptPointer;
   mutable std::set<std::string, std::less<>> reportedAxes_;

@@ -34,6 +34,13 @@ class StableArray {
     if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<T[]>(kChunk));
     return size_++;
   }
+  // The same, keeping room in `freeList` for the index of every element the chunks hold, so
+  // handing elements back to it never allocates.
+  uint32_t Grow(std::vector<uint32_t>& freeList) {
+    const uint32_t i = Grow();
+    if (freeList.capacity() < chunks_.size() * kChunk) freeList.reserve(chunks_.size() * kChunk);
+    return i;
+  }
 
  private:
   std::vector<std::unique_ptr<T[]>> chunks_;

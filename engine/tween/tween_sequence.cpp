@@ -30,7 +30,7 @@ Sequence TweenSystem::MakeSequence() {
     d = freeSeqs_.back();
     freeSeqs_.pop_back();
   } else {
-    d = seqs_.Grow();
+    d = seqs_.Grow(freeSeqs_);
   }
   SeqData& data = seqs_[d];
   data.items.clear();

@@ -115,7 +115,7 @@ uint32_t TweenSystem::NewSlot(uint8_t kind, const Ops* ops, const Handleable* ta
     i = freeSlots_.back();
     freeSlots_.pop_back();
   } else {
-    i = slots_.Grow();
+    i = slots_.Grow(freeSlots_);
     cold_.Grow();
   }
   Slot& s = slots_[i];
@@ -152,7 +152,8 @@ uint32_t TweenSystem::NewCallback(const Handleable* owner) {
     i = freeCallbacks_.back();
     freeCallbacks_.pop_back();
   } else {
-    i = callbacks_.Grow();
+    i = callbacks_.Grow(freeCallbacks_);
+    garbage_.reserve(freeCallbacks_.capacity());  // a chain head per node at most
   }
   CallbackNode& n = callbacks_[i];
   n.owner = owner ? owner->handleId() : HandleId{};
@@ -488,7 +489,7 @@ void TweenSystem::SetCurve(Key k, const Curve& curve) {
       i = freeCurves_.back();
       freeCurves_.pop_back();
     } else {
-      i = curves_.Grow();
+      i = curves_.Grow(freeCurves_);
     }
     c.curve = i + 1;
   }

@@ -506,7 +506,7 @@ Tween TweenSystem::Path(Transform& t, std::span<const glm::vec3> waypoints, floa
     d = freePaths_.back();
     freePaths_.pop_back();
   } else {
-    d = paths_.Grow();
+    d = paths_.Grow(freePaths_);
   }
   PathData& data = paths_[d];
   data.points.clear();

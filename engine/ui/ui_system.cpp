@@ -24,7 +24,18 @@ static void InsertionSort(std::vector<T>& v, Less less) {
   }
 }
 
+// Room kept from the start for the lists a layout pass fills, so that the pass a pointer press
+// runs during play allocates nothing: canvases, layers and their items, widget types.
+constexpr size_t kRoomForLayers = 8;
+constexpr size_t kRoomForItemsPerLayer = 128;
+constexpr size_t kRoomForPartTypes = 64;
+
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+  roots_.reserve(kRoomForLayers);
+  order_.reserve(kRoomForLayers);
+  layers_.resize(kRoomForLayers);
+  for (Layer& l : layers_) l.items.reserve(kRoomForItemsPerLayer);
+  partTypes_.reserve(kRoomForPartTypes);
   // Canvases that were enabled before the module existed.
   engine_.ForEachObject(false, [&](Object& o) {
     for (auto& c : o.components())
@@ -117,8 +128,8 @@ UiPart* UiSystem::AsPart(Component* c) {
   // A cast per component per pass would dominate the pass: remember the answer per type.
   const TypeInfo* t = c->type();
   if (!t) return dynamic_cast<UiPart*>(c);
-  auto it = partTypes_.find(t);
-  if (it == partTypes_.end()) it = partTypes_.emplace(t, dynamic_cast<UiPart*>(c) != nullptr).first;
+  auto it = std::find_if(partTypes_.begin(), partTypes_.end(), [&](const auto& e) { return e.first == t; });
+  if (it == partTypes_.end()) it = partTypes_.emplace(partTypes_.end(), t, dynamic_cast<UiPart*>(c) != nullptr);
   return it->second ? static_cast<UiPart*>(c) : nullptr;
 }
 

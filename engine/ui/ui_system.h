@@ -145,7 +145,7 @@ class UiSystem : public EngineModule, public PointerRouter {
     uint32_t texture;
   };
   std::unordered_map<const UiSprite*, SpriteEntry> sprites_;
-  std::unordered_map<const TypeInfo*, bool> partTypes_;  // registered type -> is a widget part
+  std::vector<std::pair<const TypeInfo*, bool>> partTypes_;  // registered type -> is a widget part
   bool routerInstalled_ = false;
 };
 

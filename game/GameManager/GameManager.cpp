@@ -74,6 +74,7 @@ void GameManager::OnFirstFrame() {
   ApplyAudioSettings();
   SpawnCurrentLevel();
   ResetPlayer();
+  SyncPhysics();  // the level's bodies join the world in the frame that builds them
   ShowMainMenu();
   engine().time().targetFrameRate = 60;
 }

@@ -88,6 +88,7 @@ void UIManager::RegisterPanel(UIPanel* panel) {
   for (auto& [key, ref] : registeredPanels)
     if (key == id) return;
   registeredPanels.emplace_back(id, panel);
+  openPanels.reserve(registeredPanels.size());  // opening a screen during play allocates nothing
   if (eng::Object* c = panelContainer.get(); c && !panel->object().parent())
     panel->object().transform().SetParent(&c->transform(), false);
 }
@@ -144,9 +145,11 @@ void UIManager::RegisterOpenPanel(UIPanel* panel) {
     if (r.get() == panel) return;
   openPanels.emplace_back(panel);
   std::erase_if(openPanels, [](const eng::Ref<UIPanel>& r) { return !r; });
-  std::stable_sort(openPanels.begin(), openPanels.end(), [](const eng::Ref<UIPanel>& a, const eng::Ref<UIPanel>& b) {
-    return a->SortingOrder() < b->SortingOrder();
-  });
+  // Kept in sorting order, equal orders in opening order: an insertion sort, stable and without
+  // the scratch buffer a library stable sort takes.
+  for (size_t i = 1; i < openPanels.size(); ++i)
+    for (size_t j = i; j > 0 && openPanels[j]->SortingOrder() < openPanels[j - 1]->SortingOrder(); --j)
+      std::swap(openPanels[j], openPanels[j - 1]);
 }
 
 void UIManager::UnregisterOpenPanel(UIPanel* panel) {

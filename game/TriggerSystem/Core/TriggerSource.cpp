@@ -86,6 +86,13 @@ void TriggerSource::AddTarget(TriggerableBase* target) {
   if (!target) return;
   eng::Ref<TriggerableBase> ref(target);
   if (std::find(targets.begin(), targets.end(), ref) == targets.end()) targets.push_back(ref);
+  ReserveWalk();
+}
+
+// Room for the outermost walk over the targets, so firing during play allocates nothing.
+void TriggerSource::ReserveWalk() {
+  if (walks_.empty()) walks_.emplace_back();
+  walks_[0].reserve(targets.size());
 }
 
 void TriggerSource::RemoveTarget(TriggerableBase* target) {
@@ -95,6 +102,7 @@ void TriggerSource::RemoveTarget(TriggerableBase* target) {
 }
 
 void TriggerSource::OnFirstFrame() {
+  ReserveWalk();
   if (triggerType == TriggerType::Time && triggerAfterSeconds > 0) timeTimer_ = triggerAfterSeconds;
 }
 

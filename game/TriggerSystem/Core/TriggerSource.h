@@ -115,6 +115,7 @@ class TriggerSource : public eng::Component, public eng::DebugDrawable {
   bool countdownSpent_ = false;  // a countdown without repeat has fired since the last arming
   // Copies of the target list, one per firing in progress (firings can nest).
   std::vector<std::vector<eng::Ref<TriggerableBase>>> walks_;
+  void ReserveWalk();
   int walkDepth_ = 0;
 };
 
