@@ -19,8 +19,12 @@ glm::vec3 Transform::localEulerAngles() const { return detail::QuatToEulerDegree
 void Transform::SetLocalRotation(glm::quat q) {
   float len = glm::length(q);
   localRotation_ = (std::isfinite(len) && len > 1e-6f) ? q / len : glm::quat(1, 0, 0, 0);
+  Moved();
 }
-void Transform::SetLocalEulerAngles(glm::vec3 d) { localRotation_ = detail::EulerDegreesToQuat(d); }
+void Transform::SetLocalEulerAngles(glm::vec3 d) {
+  localRotation_ = detail::EulerDegreesToQuat(d);
+  Moved();
+}
 
 glm::mat4 Transform::localToWorld() const {
   glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -46,6 +50,7 @@ glm::vec3 Transform::lossyScale() const {
 void Transform::SetPosition(glm::vec3 world) {
   if (Transform* p = parent()) localPosition_ = p->InverseTransformPoint(world);
   else localPosition_ = world;
+  Moved();
 }
 void Transform::SetRotation(glm::quat world) {
   if (Transform* p = parent()) SetLocalRotation(glm::inverse(p->rotation()) * world);
@@ -113,6 +118,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   std::unique_ptr<Object> holder = std::move(*it);
   from.erase(it);
   self.parent_ = np;
+  Moved();
   if (np) {
     if (np->scene_ != self.scene_) self.SetSceneRecursive(np->scene_);
     np->children_.push_back(std::move(holder));

@@ -5,6 +5,8 @@
 // engine (Engine::CreateObject, scene loading, template instantiation) and destroyed through
 // Engine::Destroy, which takes effect at the end of the frame; until then the object stays
 // alive and keeps answering queries.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,9 +37,15 @@ class Transform {
   glm::quat localRotation() const { return localRotation_; }
   glm::vec3 localScale() const { return localScale_; }
   glm::vec3 localEulerAngles() const;
-  void SetLocalPosition(glm::vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    Moved();
+  }
   void SetLocalRotation(glm::quat q);
-  void SetLocalScale(glm::vec3 s) { localScale_ = s; }
+  void SetLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    Moved();
+  }
   void SetLocalEulerAngles(glm::vec3 degrees);
 
   glm::vec3 position() const;
@@ -74,8 +82,16 @@ class Transform {
   void SetSiblingIndex(int index);
   bool IsChildOf(const Transform& other) const;  // true for itself too
 
+  // Rises whenever the local pose, scale or parent of this transform or of one of its parents
+  // is set: while it reads the same, so do position(), rotation() and lossyScale().
+  uint64_t poseStamp() const;
+
  private:
+  void Moved() { stamp_ = ++lastStamp_; }
+  static inline uint64_t lastStamp_ = 0;  // the last stamp given to any transform
+
   Object* owner_;
+  uint64_t stamp_ = 0;
   glm::vec3 localPosition_{0};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1};
@@ -194,6 +210,12 @@ class Object final : public Handleable {
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<Object>> children_;
 };
+
+inline uint64_t Transform::poseStamp() const {
+  uint64_t s = stamp_;
+  for (const Object* o = owner_->parent_; o; o = o->parent_) s = std::max(s, o->transform_.stamp_);
+  return s;
+}
 
 }  // namespace eng
 

@@ -42,6 +42,7 @@ struct Proxy {
   btTransform local = btTransform::getIdentity();
   glm::vec3 lastPos{0};  // the followed object's pose as last synchronised
   glm::quat lastRot{1, 0, 0, 0};
+  uint64_t stamp = 0;    // its Transform::poseStamp() when lastPos and lastRot were read
   size_t index = 0;        // in WorldImpl::proxies
   bool wasActive = true;   // Body: active at the previous write-back
   bool moved = false;      // Body: moved by MovePosition/MoveRotation in this step

@@ -278,6 +278,7 @@ void WorldImpl::TakeIn(Collider& c) {
   const Transform& src = b ? b->transform() : c.transform();
   p->lastPos = src.position();
   p->lastRot = src.rotation();
+  p->stamp = src.poseStamp();
   btTransform shapeWorld = ShapeWorld(c);
   p->local = Pose(p->lastPos, p->lastRot).inverse() * shapeWorld;
   p->object = std::make_unique<btCollisionObject>();
@@ -368,6 +369,7 @@ void WorldImpl::BuildBody(Rigidbody& b) {
   p->group = parts.empty() ? 0 : (kinematic ? kKinematic : kDynamic);
   p->lastPos = pos;
   p->lastRot = rot;
+  p->stamp = t.poseStamp();
   p->object = std::move(body);
   btRigidBody* r = p->rigid();
   Proxy& ref = AddProxy(std::move(p));
@@ -419,6 +421,9 @@ void WorldImpl::Sync() {
     Proxy& p = *up;
     if (p.kind == Proxy::Kind::Trigger && p.body) continue;  // follows its body below
     const Transform& t = p.kind == Proxy::Kind::Body ? p.body->transform() : p.single->transform();
+    const uint64_t stamp = t.poseStamp();
+    if (stamp == p.stamp) continue;  // not set since it was last read
+    p.stamp = stamp;
     glm::vec3 pos = t.position();
     glm::quat rot = t.rotation();
     if (pos == p.lastPos && rot == p.lastRot) continue;
@@ -521,6 +526,7 @@ void WorldImpl::WriteBack() {
       t.SetPositionAndRotation(ToGlm(pivot.getOrigin()), ToGlm(pivot.getRotation()));
       p.lastPos = t.position();
       p.lastRot = t.rotation();
+      p.stamp = t.poseStamp();
     }
     p.wasActive = active;
     p.moved = false;

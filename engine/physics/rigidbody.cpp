@@ -243,6 +243,7 @@ void Rigidbody::Teleport(glm::vec3 p, glm::quat q) {
   Proxy& px = *proxy_;
   px.lastPos = t.position();
   px.lastRot = t.rotation();
+  px.stamp = t.poseStamp();
   btTransform w = Pose(px.lastPos, px.lastRot) * px.local;
   btRigidBody* r = px.rigid();
   r->setWorldTransform(w);

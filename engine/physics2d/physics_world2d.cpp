@@ -64,6 +64,7 @@ struct Proxy2D {
   Collider2D* single = nullptr;  // Static
   glm::vec3 lastPos{0};
   glm::quat lastRot{1, 0, 0, 0};
+  uint64_t stamp = 0;  // the Transform::poseStamp() at which lastPos and lastRot were read
   size_t index = 0;
   bool wasAwake = true;
   bool moved = false;
@@ -305,6 +306,7 @@ void World2DImpl::TakeIn(Collider2D& c) {
   const Transform& t = c.transform();
   p->lastPos = t.position();
   p->lastRot = t.rotation();
+  p->stamp = t.poseStamp();
   b2BodyDef def;
   def.type = b2_staticBody;
   def.position = b2Vec2(p->lastPos.x, p->lastPos.y);
@@ -324,6 +326,7 @@ void World2DImpl::BuildBody(Rigidbody2D& b) {
   p->rb = &b;
   p->lastPos = t.position();
   p->lastRot = t.rotation();
+  p->stamp = t.poseStamp();
   const glm::vec2 pos{p->lastPos.x, p->lastPos.y};
   const float angle = AngleOf(p->lastRot);
   b2BodyDef def;
@@ -370,6 +373,9 @@ void World2DImpl::Sync() {
   for (auto& up : proxies) {
     Proxy2D& p = *up;
     const Transform& t = p.rb ? p.rb->transform() : p.single->transform();
+    const uint64_t stamp = t.poseStamp();
+    if (stamp == p.stamp) continue;  // not set since it was last read
+    p.stamp = stamp;
     glm::vec3 pos = t.position();
     glm::quat rot = t.rotation();
     if (pos == p.lastPos && rot == p.lastRot) continue;
@@ -425,6 +431,7 @@ void World2DImpl::WriteBack() {
                                glm::angleAxis(p.body->GetAngle(), glm::vec3(0, 0, 1)));
       p.lastPos = t.position();
       p.lastRot = t.rotation();
+      p.stamp = t.poseStamp();
     }
     p.wasAwake = awake;
     p.moved = false;

@@ -178,6 +178,130 @@ TEST_F(PhysicsTest, TransformChangedByCodeIsTakenOverAtNextStep) {
   EXPECT_NEAR(hit.distance, 19.5f, 1e-3f);
 }
 
+// However a pose is set, on the collider's own object or on one above it, the world takes it
+// over at the next step, even after every object has stood still for a long time.
+TEST_F(PhysicsTest, PosesSetByCodeAfterALongStillnessAreTakenOver) {
+  struct Lane {
+    Object *root, *holder, *wall, *elsewhere;
+  };
+  struct Case {
+    const char* what;
+    void (*move)(const Lane&);
+    float distance;  // from the lane's start along +z to the wall; negative: missed
+  };
+  const Case cases[] = {
+      {"wall's world position",
+       [](const Lane& l) {
+         l.wall->transform().SetPosition(l.root->transform().position() + glm::vec3(0, 0, 15));
+       },
+       14.5f},
+      {"wall's local position",
+       [](const Lane& l) {
+         l.wall->transform().SetLocalPosition({0, 0, 5});
+       },
+       4.5f},
+      {"wall's rotation",
+       [](const Lane& l) {
+         l.wall->transform().SetLocalEulerAngles({0, 90, 0});
+       },
+       9.f},
+      {"parent's position",
+       [](const Lane& l) {
+         l.holder->transform().SetLocalPosition({0, 0, 3});
+       },
+       12.5f},
+      {"grandparent's position",
+       [](const Lane& l) {
+         l.root->transform().Translate({0, 0, -2}, true);
+       },
+       7.5f},
+      {"parent's rotation",
+       [](const Lane& l) {
+         l.holder->transform().SetLocalEulerAngles({0, 90, 0});
+       },
+       -1.f},
+      {"new parent, local pose kept",
+       [](const Lane& l) { l.wall->transform().SetParent(&l.elsewhere->transform(), false); }, 29.5f},
+  };
+  std::vector<Lane> lanes;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float x = 30.f * float(i);
+    Lane l;
+    l.elsewhere = &Make("Elsewhere", {x, 0.5f, 20}, Body::None);  // set up before the wall
+    l.root = &Make("Root", {x, 0.5f, 0}, Body::None);
+    l.holder = &Make("Holder", {0, 0, 0}, Body::None, &l.root->transform());
+    l.wall = &Make("Wall", {0, 0, 10}, Body::None, &l.holder->transform());
+    AddBox(*l.wall, {2, 1, 1});
+    lanes.push_back(l);
+  }
+  Steps(200);
+  for (size_t i = 0; i < lanes.size(); ++i) cases[i].move(lanes[i]);
+  Steps(1);
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    RaycastHit hit;
+    const bool found =
+        world->Raycast(lanes[i].root->transform().position() * glm::vec3(1, 1, 0), {0, 0, 1}, 100, &hit);
+    if (cases[i].distance < 0) {
+      EXPECT_FALSE(found);
+      continue;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(&hit.collider->object(), lanes[i].wall);
+    EXPECT_NEAR(hit.distance, cases[i].distance, 1e-3f);
+  }
+}
+
+// A body that has fallen asleep, whatever wakes it, has its poses written to its object again,
+// and again after a second sleep; one asleep under a parent that code moves is taken along.
+TEST_F(PhysicsTest, ABodyWokenFromSleepWritesItsPosesBackAgain) {
+  Floor();
+  struct Case {
+    const char* what;
+    void (*wake)(Rigidbody&);
+  };
+  const Case cases[] = {
+      {"velocity set",
+       [](Rigidbody& rb) {
+         rb.SetVelocity({4, 0, 0});
+       }},
+      {"impulse",
+       [](Rigidbody& rb) {
+         rb.AddForce({4, 0, 0}, ForceMode::VelocityChange);
+       }},
+      {"moved by MovePosition", [](Rigidbody& rb) { rb.MovePosition(rb.position() + glm::vec3(1, 0, 0)); }},
+  };
+  std::vector<Object*> boxes;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Object& box = Make("Box", {0, 0.5f, 5.f * float(i)}, Body::Dynamic);
+    AddBox(box, {1, 1, 1});
+    boxes.push_back(&box);
+  }
+  Object& carrier = Make("Carrier", {-10, 0, 0}, Body::None);
+  Object& carried = Make("Carried", {0, 0.5f, 0}, Body::Dynamic, &carrier.transform());
+  AddBox(carried, {1, 1, 1});
+
+  for (int round = 0; round < 2; ++round) {
+    Steps(200);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      auto* rb = boxes[i]->GetComponent<Rigidbody>();
+      ASSERT_TRUE(rb->IsSleeping());
+      const float x = boxes[i]->transform().position().x;
+      cases[i].wake(*rb);
+      Steps(10);
+      EXPECT_GT(boxes[i]->transform().position().x, x + 0.2f);
+      EXPECT_NEAR(boxes[i]->transform().position().x, rb->position().x, 1e-4f);
+    }
+  }
+  auto* carriedBody = carried.GetComponent<Rigidbody>();
+  ASSERT_TRUE(carriedBody->IsSleeping());
+  carrier.transform().SetPosition({-15, 0, 0});
+  Steps(1);
+  EXPECT_NEAR(carriedBody->position().x, -15.f, 1e-3f);
+  EXPECT_NEAR(carried.transform().position().x, -15.f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, MovingAStaticColliderAwayWakesTheBodiesOnIt) {
   Object& ledge = Make("Ledge", {0, -0.5f, 0}, Body::None);
   AddBox(ledge, {4, 1, 4});
