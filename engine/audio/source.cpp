@@ -281,6 +281,8 @@ void AudioSource::Tick(AudioModule& m, float dt) {
 // ---------------------------------------------------------------- lifecycle
 
 void AudioSource::OnEnable() {
+  // Room for a few one-shots at once, so that a sound played during play allocates nothing.
+  oneShots_.reserve(kRoomForOneShots);
   Attach();
   if (playOnCreate_) Play();
 }

@@ -144,6 +144,7 @@ class AudioSource : public Component {
   bool spatializePostEffects_ = false;
 
   VoiceId voice_ = 0;
+  static constexpr size_t kRoomForOneShots = 4;
   std::vector<OneShot> oneShots_;
   bool attached_ = false;
   bool temporary_ = false;

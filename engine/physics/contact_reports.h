@@ -44,6 +44,20 @@ class ContactReports {
   using Report = typename Sides::Report;
   using Velocity = typename Sides::Velocity;
 
+  // Room for the touches and reports of a busy step from the start, so the first contacts of a
+  // level in play allocate nothing.
+  static constexpr size_t kRoomForPairs = 64;
+  static constexpr size_t kRoomForPoints = 256;
+  ContactReports() {
+    groups_.reserve(kRoomForPairs);
+    rawPoints_.reserve(kRoomForPoints);
+    previous_.reserve(kRoomForPairs);
+    current_.reserve(kRoomForPairs);
+    events_.reserve(kRoomForPairs);
+    receivers_.reserve(16);
+    report_.contacts.reserve(kRoomForPoints);
+  }
+
   // The hooks that reports about `c` can reach.
   static uint16_t HooksOf(const Collider& c) {
     uint16_t hooks = c.object().contactHooks();
