@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameManager/GameManager.h"
 #include "support/fixture.h"
 #include "support/inspect.h"
 
@@ -46,6 +47,13 @@ static std::string Number(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.9g", v);
   return buf;
+}
+
+GameManager* GameSceneTest::LoadGameScene(const eng::AppOptions& options) {
+  MakeGameEngine(options);
+  if (!engine->LoadSceneFileNow("scenes/game.json")) return nullptr;
+  Frames(1);
+  return GameManager::Instance();
 }
 
 Outcome Play(LevelId id, const Run& run) {

@@ -7,6 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/fixture.h"
+
+class GameManager;
+
 namespace level_play {
 
 extern const std::string kPlay;  // the main menu's play button
@@ -40,6 +44,14 @@ struct Outcome {
   nlohmann::json dump;
   nlohmann::json prefs;
   const nlohmann::json& gm() const;
+};
+
+// An engine made as the program makes it, in this process.
+class GameSceneTest : public testing_support::EngineTest {
+ protected:
+  // The shipped game scene loaded and its first frame run; its game manager, or null when the
+  // scene did not load.
+  GameManager* LoadGameScene(const eng::AppOptions& options);
 };
 
 // Runs the game headless from the main menu with the stored progress at `id`.

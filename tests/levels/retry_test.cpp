@@ -20,7 +20,7 @@ using namespace eng;
 
 namespace {
 
-class RetryTest : public testing_support::EngineTest, public testing::WithParamInterface<level_play::LevelId> {
+class RetryTest : public level_play::GameSceneTest, public testing::WithParamInterface<level_play::LevelId> {
  protected:
   // Every object of every loaded scene that is not on its way out, counted by name.
   std::map<std::string, int> LiveObjects() {
@@ -50,10 +50,7 @@ TEST_P(RetryTest, FiveRetriesLeaveNoObjectOfTheAttemptBefore) {
   }
   AppOptions options;
   options.headless = true;
-  MakeGameEngine(options);
-  ASSERT_TRUE(engine->LoadSceneFileNow("scenes/game.json"));
-  Frames(1);
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = LoadGameScene(options);
   ASSERT_TRUE(gm);
   Input* input = engine->GetModule<Input>();
   ASSERT_TRUE(input);

@@ -8,10 +8,8 @@
 #include "GameManager/GameManager.h"
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
-#include "engine/data/store.h"
 #include "engine/input/input.h"
 #include "level_play.h"
-#include "support/fixture.h"
 
 #include "support/counting_new.h"
 
@@ -19,16 +17,13 @@ using namespace eng;
 
 namespace {
 
-class SteadyPlayTest : public testing_support::EngineTest {};
+class SteadyPlayTest : public level_play::GameSceneTest {};
 
 TEST_F(SteadyPlayTest, TheFirstLevelInPlayAllocatesNothingPerFrame) {
   AppOptions options;
   options.headless = true;
   options.network = "Online";
-  MakeGameEngine(options);
-  ASSERT_TRUE(engine->LoadSceneFileNow("scenes/game.json"));
-  Frames(1);
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = LoadGameScene(options);
   ASSERT_TRUE(gm);
   Input* input = engine->GetModule<Input>();
   ASSERT_TRUE(input);
