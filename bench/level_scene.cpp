@@ -123,6 +123,8 @@ struct EngineScene {
     player.AddComponent<CapsuleCollider>();
     player.AddComponent<Runner>()->body = rb;
     engine.Step(kFrame);  // creation, first frames
+    // The world takes in the whole scene now, as a level build does, not in the first timed frame.
+    world->SyncTransforms();
   }
   void Frame() { engine.Step(kFrame); }
   Engine engine;
