@@ -230,7 +230,9 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, std::string& error) 
   }
   // Left unset: the read writes every byte, and a sound's megabytes are not cleared first.
   out.size = static_cast<size_t>(size);
-  out.words = std::make_unique_for_overwrite<int16_t[]>(out.size / 2 + 1);
+  // (new T[n] without braces leaves them unset; the browser build's library has no
+  // make_unique_for_overwrite.)
+  out.words = std::unique_ptr<int16_t[]>(new int16_t[out.size / 2 + 1]);
   f.read(reinterpret_cast<char*>(out.words.get()), size);
   if (f.gcount() != size || f.bad()) {
     out = {};
