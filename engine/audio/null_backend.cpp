@@ -19,6 +19,7 @@ struct NullAudioBackend::Voice {
 // The playing voices in a flat list whose room is kept, so that starting a sound in a steady
 // scene does not allocate.
 struct NullAudioBackend::Impl {
+  Impl() { voices.reserve(32); }
   std::vector<Voice> voices;
   VoiceId next = 1;
   Voice* Find(VoiceId id) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -18,6 +19,7 @@ struct SinkEntry {
 struct LogState {
   std::recursive_mutex mutex;
   std::vector<SinkEntry> sinks;
+  std::vector<SinkEntry> snapshots[kMaxSinkDepth];  // the sinks a running Write walks, by depth
   Log::SinkId nextId = 1;
   bool stderrEnabled = true;
   int quietCaptures = 0;
@@ -60,23 +62,32 @@ void Write(LogLevel level, std::string_view text) {
   LogState& state = State();
   std::lock_guard<std::recursive_mutex> lock(state.mutex);
   if (state.stderrEnabled && state.quietCaptures == 0) {
-    std::string line;
-    line.reserve(text.size() + 12);
-    line += '[';
-    line += LogLevelName(level);
-    line += "] ";
-    line += text;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    // One write per line, so lines from several threads do not interleave; a line that does not
+    // fit the buffer goes out in pieces.
+    char line[1024];
+    const int head = std::snprintf(line, sizeof line, "[%s] ", LogLevelName(level));
+    const size_t room = sizeof line - static_cast<size_t>(head) - 1;
+    if (text.size() <= room) {
+      std::memcpy(line + head, text.data(), text.size());
+      line[head + text.size()] = '\n';
+      std::fwrite(line, 1, head + text.size() + 1, stderr);
+    } else {
+      std::fwrite(line, 1, static_cast<size_t>(head), stderr);
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fputc('\n', stderr);
+    }
   }
-  if (state.depth >= kMaxSinkDepth) return;
-  DepthGuard guard(state.depth);
+  if (state.depth >= kMaxSinkDepth || state.sinks.empty()) return;
   // Work on a copy: sinks may add or remove sinks while we iterate. The shared_ptr keeps a sink's
-  // callable alive even if it removes itself mid-call.
-  const std::vector<SinkEntry> snapshot = state.sinks;
+  // callable alive even if it removes itself mid-call. Each nesting depth has its own copy, whose
+  // room is kept, so logging does not allocate once warm.
+  std::vector<SinkEntry>& snapshot = state.snapshots[state.depth];
+  DepthGuard guard(state.depth);
+  snapshot.assign(state.sinks.begin(), state.sinks.end());
   for (const SinkEntry& entry : snapshot) {
     if (IsRegistered(state, entry.id)) (*entry.fn)(level, text);
   }
+  snapshot.clear();
 }
 
 void Info(std::string_view text) {

@@ -23,6 +23,8 @@ float LengthOf(const Slot& c) {
 
 }  // namespace
 
+constexpr size_t kRoomForSeqItems = 8;
+
 Sequence TweenSystem::MakeSequence() {
   uint32_t i = NewSlot(kKindSequence, nullptr, nullptr, 0);
   uint32_t d;
@@ -30,7 +32,12 @@ Sequence TweenSystem::MakeSequence() {
     d = freeSeqs_.back();
     freeSeqs_.pop_back();
   } else {
+    // A new chunk of sequences: each gets room for a few items now, so that building sequences
+    // in the same slots later allocates nothing.
     d = seqs_.Grow(freeSeqs_);
+    seqs_[d].items.reserve(kRoomForSeqItems);
+    for (uint32_t f : freeSeqs_)
+      if (seqs_[f].items.capacity() < kRoomForSeqItems) seqs_[f].items.reserve(kRoomForSeqItems);
   }
   SeqData& data = seqs_[d];
   data.items.clear();

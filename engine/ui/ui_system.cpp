@@ -29,6 +29,7 @@ static void InsertionSort(std::vector<T>& v, Less less) {
 constexpr size_t kRoomForLayers = 8;
 constexpr size_t kRoomForItemsPerLayer = 128;
 constexpr size_t kRoomForPartTypes = 64;
+constexpr size_t kRoomForCanvases = 32;
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
   roots_.reserve(kRoomForLayers);
@@ -36,6 +37,7 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
   layers_.resize(kRoomForLayers);
   for (Layer& l : layers_) l.items.reserve(kRoomForItemsPerLayer);
   partTypes_.reserve(kRoomForPartTypes);
+  canvases_.reserve(kRoomForCanvases);
   // Canvases that were enabled before the module existed.
   engine_.ForEachObject(false, [&](Object& o) {
     for (auto& c : o.components())

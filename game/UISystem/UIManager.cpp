@@ -88,7 +88,9 @@ void UIManager::RegisterPanel(UIPanel* panel) {
   for (auto& [key, ref] : registeredPanels)
     if (key == id) return;
   registeredPanels.emplace_back(id, panel);
-  openPanels.reserve(registeredPanels.size());  // opening a screen during play allocates nothing
+  // Opening or closing screens during play allocates nothing.
+  openPanels.reserve(registeredPanels.size());
+  closing.reserve(2 * registeredPanels.size());
   if (eng::Object* c = panelContainer.get(); c && !panel->object().parent())
     panel->object().transform().SetParent(&c->transform(), false);
 }
@@ -156,23 +158,36 @@ void UIManager::UnregisterOpenPanel(UIPanel* panel) {
   std::erase_if(openPanels, [&](const eng::Ref<UIPanel>& r) { return !r || r.get() == panel; });
 }
 
+namespace {
+// Still in its show animation (and of the band asked for, if any).
+bool Opening(const UIPanel& p, std::optional<UIPanelType> type) {
+  return p.IsAnimating() && !p.IsOpen() && (!type || p.PanelType() == *type);
+}
+}  // namespace
+
 std::vector<UIPanel*> UIManager::OpeningPanels(std::optional<UIPanelType> type) {
   std::vector<UIPanel*> out;
   for (auto& [key, ref] : registeredPanels)
-    if (UIPanel* p = ref.get(); p && p->IsAnimating() && !p->IsOpen() && (!type || p->PanelType() == *type))
-      out.push_back(p);
+    if (UIPanel* p = ref.get(); p && Opening(*p, type)) out.push_back(p);
   return out;
 }
 
 void UIManager::CloseAllPanels(std::optional<UIPanelType> type) {
-  std::vector<eng::Ref<UIPanel>> list;
-  for (UIPanel* p : OpenPanels())
-    if (!type || p->PanelType() == *type) list.emplace_back(p);
+  // The panels are listed first, since closing changes the open list. The list's room is kept
+  // between calls; a call from inside a closing panel's hook makes its own.
+  std::vector<eng::Ref<UIPanel>> list = std::move(closing);
+  list.clear();
+  std::erase_if(openPanels, [](const eng::Ref<UIPanel>& r) { return !r; });
+  for (auto& r : openPanels)
+    if (!type || r->PanelType() == *type) list.push_back(r);
   // Panels still in their show animation go too: otherwise they would land on screen over
   // whatever the caller opens next.
-  for (UIPanel* p : OpeningPanels(type)) list.emplace_back(p);
+  for (auto& [key, ref] : registeredPanels)
+    if (UIPanel* p = ref.get(); p && Opening(*p, type)) list.emplace_back(p);
   for (auto& r : list)
     if (UIPanel* p = r.get()) p->CloseImmediate();
+  list.clear();
+  if (list.capacity() >= closing.capacity()) closing = std::move(list);
 }
 
 void UIManager::CloseAllPanelsMethod() { CloseAllPanels(); }

@@ -126,6 +126,7 @@ class UIManager : public eng::Component {
   eng::Ref<eng::AudioSource> audioSource;
   std::vector<std::pair<std::string, eng::Ref<UIPanel>>> registeredPanels;  // in registration order
   std::vector<eng::Ref<UIPanel>> openPanels;
+  std::vector<eng::Ref<UIPanel>> closing;  // CloseAllPanels' list, its room kept
   std::vector<std::vector<eng::Ref<UIPanel>>> navigationHistory;
   eng::Ref<eng::UiImage> modalBackground;
   int currentMaxSortingOrder = 0;
@@ -142,7 +143,7 @@ class UIManager : public eng::Component {
 template <class T>
 T* UIManager::GetPanel() {
   static_assert(std::is_base_of_v<UIPanel, T>, "GetPanel<T>: T is a panel class");
-  const std::string name = UIPanel::UnqualifiedName(typeid(T));
+  static const std::string name = UIPanel::UnqualifiedName(typeid(T));  // made once per class
   bool found = false;
   UIPanel* byName = FindId(name, found);
   if (found) return dynamic_cast<T*>(byName);

@@ -30,15 +30,20 @@ std::string LevelCaption(const std::string& format, int chapterIndex) {
 
 namespace {
 
-void SetCaption(eng::UiText* label, const std::string& format) {
+void SetCaption(eng::UiText* label, const std::string& format, LevelCaptionShown& shown) {
   GameManager* gm = GameManager::Instance();
   if (!label || !gm) return;
-  label->text = LevelCaption(format, gm->GetCurrentChapter());
+  const int chapter = gm->GetCurrentChapter();
+  if (chapter == shown.chapter && format == shown.format) return;
+  label->text = LevelCaption(format, chapter);
+  shown.chapter = chapter;
+  shown.format = format;
 }
 
-template <class P>
-void Listen(eng::Ref<eng::UiButton>& button, P* panel, void (P::*handler)()) {
-  if (eng::UiButton* b = button.get()) b->onClick.AddListener([panel, handler] { (panel->*handler)(); }, panel);
+// The handler is a template argument, so the listener holds the panel alone and fits in place.
+template <auto Handler, class P>
+void Listen(eng::Ref<eng::UiButton>& button, P* panel) {
+  if (eng::UiButton* b = button.get()) b->onClick.AddListener([panel] { (panel->*Handler)(); }, panel);
 }
 
 template <class P>
@@ -63,11 +68,11 @@ void MainPanel::Reflect(eng::TypeBuilder<MainPanel>& t) {
 
 void MainPanel::OnCreate() {
   UIPanel::OnCreate();
-  Listen(playButton, this, &MainPanel::OnPlayButtonClicked);
-  Listen(leaderboardButton, this, &MainPanel::OnLeaderboardButtonClicked);
+  Listen<&MainPanel::OnPlayButtonClicked>(playButton, this);
+  Listen<&MainPanel::OnLeaderboardButtonClicked>(leaderboardButton, this);
 }
 
-void MainPanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat); }
+void MainPanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat, levelShown); }
 
 void MainPanel::OnBeforeOpenInternal() {
   UpdateLevelText();
@@ -112,8 +117,8 @@ void InGamePanel::Reflect(eng::TypeBuilder<InGamePanel>& t) {
 
 void InGamePanel::OnCreate() {
   UIPanel::OnCreate();
-  Listen(settingsButton, this, &InGamePanel::OnSettingsButtonClicked);
-  Listen(skipButton, this, &InGamePanel::OnSkipButtonClicked);
+  Listen<&InGamePanel::OnSettingsButtonClicked>(settingsButton, this);
+  Listen<&InGamePanel::OnSkipButtonClicked>(skipButton, this);
 }
 
 void InGamePanel::OnBeforeOpenInternal() {
@@ -123,7 +128,7 @@ void InGamePanel::OnBeforeOpenInternal() {
   if (AdsController* ads = AdsController::Instance()) ads->ShowBanner();
 }
 
-void InGamePanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat); }
+void InGamePanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat, levelShown); }
 
 void InGamePanel::UpdateLevelIndicators() {
   GameManager* gm = GameManager::Instance();
@@ -169,12 +174,12 @@ void LevelFailPanel::Reflect(eng::TypeBuilder<LevelFailPanel>& t) {
 
 void LevelFailPanel::OnCreate() {
   UIPanel::OnCreate();
-  Listen(homeButton, this, &LevelFailPanel::OnHomeButtonClicked);
-  Listen(retryButton, this, &LevelFailPanel::OnRetryButtonClicked);
-  Listen(settingsButton, this, &LevelFailPanel::OnSettingsButtonClicked);
+  Listen<&LevelFailPanel::OnHomeButtonClicked>(homeButton, this);
+  Listen<&LevelFailPanel::OnRetryButtonClicked>(retryButton, this);
+  Listen<&LevelFailPanel::OnSettingsButtonClicked>(settingsButton, this);
 }
 
-void LevelFailPanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat); }
+void LevelFailPanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat, levelShown); }
 
 void LevelFailPanel::OnHomeButtonClicked() {
   Close();
@@ -213,12 +218,12 @@ void LevelCompletePanel::Reflect(eng::TypeBuilder<LevelCompletePanel>& t) {
 
 void LevelCompletePanel::OnCreate() {
   UIPanel::OnCreate();
-  Listen(homeButton, this, &LevelCompletePanel::OnHomeButtonClicked);
-  Listen(nextButton, this, &LevelCompletePanel::OnNextButtonClicked);
-  Listen(settingsButton, this, &LevelCompletePanel::OnSettingsButtonClicked);
+  Listen<&LevelCompletePanel::OnHomeButtonClicked>(homeButton, this);
+  Listen<&LevelCompletePanel::OnNextButtonClicked>(nextButton, this);
+  Listen<&LevelCompletePanel::OnSettingsButtonClicked>(settingsButton, this);
 }
 
-void LevelCompletePanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat); }
+void LevelCompletePanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat, levelShown); }
 
 void LevelCompletePanel::OnHomeButtonClicked() {
   Close();
@@ -245,8 +250,8 @@ void RewardedPanel::Reflect(eng::TypeBuilder<RewardedPanel>& t) {
 
 void RewardedPanel::OnCreate() {
   UIPanel::OnCreate();
-  Listen(watchAdButton, this, &RewardedPanel::OnWatchAdButtonClicked);
-  Listen(closeButton, this, &RewardedPanel::OnCloseButtonClicked);
+  Listen<&RewardedPanel::OnWatchAdButtonClicked>(watchAdButton, this);
+  Listen<&RewardedPanel::OnCloseButtonClicked>(closeButton, this);
 }
 
 RewardedController* RewardedPanel::Rewarded() {
@@ -330,11 +335,11 @@ void SettingsPanel::Reflect(eng::TypeBuilder<SettingsPanel>& t) {
 
 void SettingsPanel::OnCreate() {
   UIPanel::OnCreate();
-  Listen(closeButton, this, &SettingsPanel::OnCloseButtonClicked);
-  Listen(musicButton, this, &SettingsPanel::OnMusicButtonClicked);
-  Listen(sfxButton, this, &SettingsPanel::OnSFXButtonClicked);
-  Listen(restartButton, this, &SettingsPanel::OnRestartButtonClicked);
-  Listen(quitButton, this, &SettingsPanel::OnQuitButtonClicked);
+  Listen<&SettingsPanel::OnCloseButtonClicked>(closeButton, this);
+  Listen<&SettingsPanel::OnMusicButtonClicked>(musicButton, this);
+  Listen<&SettingsPanel::OnSFXButtonClicked>(sfxButton, this);
+  Listen<&SettingsPanel::OnRestartButtonClicked>(restartButton, this);
+  Listen<&SettingsPanel::OnQuitButtonClicked>(quitButton, this);
 }
 
 void SettingsPanel::LoadSettings() {

@@ -15,6 +15,7 @@
 //
 // Contents (captions, marks, the skip button, the switches, the watch button's state) are
 // refreshed only when a screen opens.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ namespace GameUI {
 // backslash and "n" become a line break. Used by every screen that shows the chapter.
 std::string LevelCaption(const std::string& format, int chapterIndex);
 
+// What a panel's level label was last given, so that opening the panel again for the same
+// chapter does not make the caption again.
+struct LevelCaptionShown {
+  int chapter = INT32_MIN;
+  std::string format;
+};
+
 class MainPanel : public UIPanel {
  public:
   static void Reflect(eng::TypeBuilder<MainPanel>& t);
@@ -48,6 +56,7 @@ class MainPanel : public UIPanel {
   eng::Ref<eng::UiButton> playButton;
   eng::Ref<eng::UiText> levelText;
   std::string levelFormat = "Level {0}";  // {0} = Chapter
+  LevelCaptionShown levelShown;
   eng::Ref<eng::UiButton> leaderboardButton;
 
  protected:
@@ -87,6 +96,7 @@ class InGamePanel : public UIPanel {
   // Level Text
   eng::Ref<eng::UiText> levelText;
   std::string levelFormat = "Level {0}";  // {0} = Chapter
+  LevelCaptionShown levelShown;
   // Level Indicators
   std::vector<eng::Ref<eng::UiImage>> levelIndicators;
   std::shared_ptr<eng::UiSprite> levelSprite;
@@ -110,6 +120,7 @@ class LevelFailPanel : public UIPanel {
   // Level Text
   eng::Ref<eng::UiText> levelText;
   std::string levelFormat = "Level {0}";  // {0} = Chapter
+  LevelCaptionShown levelShown;
 
  protected:
   void OnCreate() override;
@@ -129,6 +140,7 @@ class LevelCompletePanel : public UIPanel {
   // Level Text
   eng::Ref<eng::UiText> levelText;
   std::string levelFormat = "Level {0}";  // {0} = Chapter
+  LevelCaptionShown levelShown;
 
  protected:
   void OnCreate() override;
