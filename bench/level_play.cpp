@@ -197,6 +197,8 @@ void BM_PlayFirstLevel(benchmark::State& state) {
   state.counters["allocs_per_build"] = builds ? static_cast<double>(build.allocations) / static_cast<double>(builds) : 0;
   state.counters["allocs_per_frame"] =
       steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0;
+  state.counters["allocs_per_run"] =  // every frame of a run but its builds
+      static_cast<double>(steadyAllocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["sim_seconds_per_second"] =
       benchmark::Counter(static_cast<double>(counted) * kFrame, benchmark::Counter::kIsRate);
   state.counters["peak_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
@@ -244,10 +246,12 @@ BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A whole chapter played as a player does, one level after another from the main menu, each by
 // its recorded script (tests/levels/scripts), with the loading scene in front as in the program.
-// Reports simulated seconds per wall-clock second; a level that is not won fails the benchmark.
+// Reports simulated seconds per wall-clock second, and the heap allocations of the frames that
+// build no level (from the first level build on); a level that is not won fails the benchmark.
 void BM_PlayChapterByItsScripts(benchmark::State& state) {
   const int chapter = static_cast<int>(state.range(0));
   double simulated = 0;
+  long long frames = 0, allocations = 0;  // frames that build no level, and what they allocated
   for (auto _ : state) {
     for (int level = 0; level < 4; ++level) {
       state.PauseTiming();
@@ -255,9 +259,25 @@ void BM_PlayChapterByItsScripts(benchmark::State& state) {
       auto g = StartGame(chapter, level, /*fromLoadingScene=*/true);
       g->engine->GetModule<Input>()->LoadScript(script, "level script");
       state.ResumeTiming();
-      const int frames = static_cast<int>(LastScriptTime(script) / kFrame) + 7 * 60;
-      for (int i = 0; i < frames; ++i) g->engine->Step(kFrame);
-      simulated += frames * kFrame;
+      const int total = static_cast<int>(LastScriptTime(script) / kFrame) + 7 * 60;
+      const Object* built = nullptr;
+      bool setUp = true;  // the frame after a build sets up its objects
+      for (int i = 0; i < total; ++i) {
+        GameManager* gm = GameManager::Instance();
+        const long long before = bench::g_allocations.load(std::memory_order_relaxed);
+        g->engine->Step(kFrame);
+        const long long made = bench::g_allocations.load(std::memory_order_relaxed) - before;
+        gm = GameManager::Instance();
+        const Object* now = gm ? gm->currentLevel() : nullptr;
+        const bool build = now != built;
+        if (now && !build && !setUp) {
+          ++frames;
+          allocations += made;
+        }
+        built = now;
+        setUp = build;
+      }
+      simulated += total * kFrame;
       state.PauseTiming();
       GameManager* gm = GameManager::Instance();
       const bool advanced = gm && gm->GetTotalFailCount() == 0 &&
@@ -271,6 +291,8 @@ void BM_PlayChapterByItsScripts(benchmark::State& state) {
     }
   }
   state.counters["sim_seconds_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+  state.counters["allocs"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_PlayChapterByItsScripts)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -338,6 +338,9 @@ struct TransformTweens {
     const int per = d.type == static_cast<uint8_t>(PathType::CatmullRom) ? d.resolution : 1;
     d.dist.clear();
     d.param.clear();
+    const size_t samples = static_cast<size_t>(std::max(segments, 0)) * static_cast<size_t>(std::max(per, 1)) + 1;
+    d.dist.reserve(samples);
+    d.param.reserve(samples);
     d.dist.push_back(0);
     d.param.push_back(0);
     glm::vec3 prev = d.points[0];
@@ -510,6 +513,7 @@ Tween TweenSystem::Path(Transform& t, std::span<const glm::vec3> waypoints, floa
   }
   PathData& data = paths_[d];
   data.points.clear();
+  data.points.reserve(waypoints.size() + 1);
   data.points.push_back(glm::vec3(0));  // the start, filled in when the tween starts
   for (const glm::vec3& p : waypoints) data.points.push_back(Finite(p));
   data.type = static_cast<uint8_t>(options.type);

@@ -151,7 +151,8 @@ void ButtonPlayerController::ReadInput() {
   isLeftPressed = eng::Input::GetKey(Key::Left) || isButtonLeftPressed;
   isRightPressed = eng::Input::GetKey(Key::Right) || isButtonRightPressed;
   GameAudio::SoundManager* sound = GameAudio::SoundManager::Instance();
-  if (sound && ((isLeftPressed && !wasLeft) || (isRightPressed && !wasRight))) sound->PlayOneShot("HorizontalButton", 1);
+  static const std::string kSideStep = "HorizontalButton";  // made once: too long to sit in place
+  if (sound && ((isLeftPressed && !wasLeft) || (isRightPressed && !wasRight))) sound->PlayOneShot(kSideStep, 1);
   if (eng::Input::GetKeyDown(Key::Space)) Jump();
 }
 

@@ -75,6 +75,7 @@ glm::vec3 RouteAction::CatmullRom(glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, glm:
 
 void RouteAction::OnFirstFrame() {
   SetUp();
+  waypoints_.reserve(routePoints.size());
   TriggerableBase::OnFirstFrame();
 }
 
@@ -95,8 +96,8 @@ void RouteAction::PerformTriggerAction(TriggerEventData&) {
   activeTween.reset();
   eng::Object* target = targetTransform.get();
   if (!target) return;
-  std::vector<glm::vec3> waypoints;
-  waypoints.reserve(routePoints.size());
+  std::vector<glm::vec3>& waypoints = waypoints_;
+  waypoints.clear();
   const eng::Transform& own = transform();
   for (const RoutePoint& p : routePoints)
     waypoints.push_back(useLocalSpace ? own.TransformPoint(p.position) : p.position);

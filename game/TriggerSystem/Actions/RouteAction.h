@@ -93,6 +93,7 @@ class RouteAction : public TriggerableBase, public eng::DebugDrawable {
   void PerformResetAction() override;
 
  private:
+  std::vector<glm::vec3> waypoints_;  // a firing's route in world space; its room is kept
   // Default target and start pose; runs once, at the first frame or an earlier firing or reset.
   void SetUp();
   // Authoring aids: a point at this component's own position (the origin of its own space with

@@ -171,7 +171,16 @@ eng::Routine TriggerSequence::RunStages(unsigned run) {
   auto current = [&self, this, run] { return self && run_ == run; };
   bool waited = false;  // this pass has given the frame back at least once
   while (static_cast<size_t>(currentStageIndex_) < stages.size()) {
-    const TriggerStage stage = stages[static_cast<size_t>(currentStageIndex_)];
+    // The stage as it stands when it begins: its timings, and the actions it has then (one added
+    // meanwhile runs from the next pass). Read in place rather than copied, so a pass allocates
+    // nothing.
+    const size_t stageIndex = static_cast<size_t>(currentStageIndex_);
+    const TriggerStage& begun = stages[stageIndex];
+    const struct {
+      float delayBefore, delayAfter;
+      bool parallel, waitForCompletion;
+      size_t actionCount;
+    } stage{begun.delayBefore, begun.delayAfter, begun.parallel, begun.waitForCompletion, begun.actions.size()};
     if (stage.delayBefore > 0) {
       waited = true;
       co_await eng::Wait::Seconds(stage.delayBefore);
@@ -186,8 +195,9 @@ eng::Routine TriggerSequence::RunStages(unsigned run) {
     data.source = &object();
     data.stageIndex = currentStageIndex_;
     const bool framePerAction = !stage.parallel && stage.waitForCompletion;
-    for (const auto& ref : stage.actions) {
-      TriggerableBase* action = ref.get();
+    for (size_t i = 0; i < stage.actionCount; ++i) {
+      if (stageIndex >= stages.size() || i >= stages[stageIndex].actions.size()) break;
+      TriggerableBase* action = stages[stageIndex].actions[i].get();
       if (!action) continue;
       action->OnTriggered(data);
       if (!current()) co_return;

@@ -80,6 +80,8 @@ void TriggerableBase::CancelPending() {
 }
 
 void TriggerableBase::OnFirstFrame() {
+  // Room for the delayed firings, made with the level rather than when a trap first fires.
+  if (triggerDelay > 0) pending_.reserve(triggerOnce ? 1 : 4);
   if (startTriggered) FireFromSelf();
 }
 
