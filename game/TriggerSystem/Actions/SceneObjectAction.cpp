@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/walk_snapshots.h"
 #include "engine/data/format.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -13,6 +14,12 @@
 #include "engine/render/trail_renderer.h"
 
 namespace TriggerSystem {
+
+namespace {
+// Copies of the lists the walks below go over; their room is made at start-up.
+eng::WalkSnapshots<eng::Ref<eng::Object>> objectWalks;
+eng::WalkSnapshots<uint8_t> flagWalks;
+}  // namespace
 
 namespace {
 
@@ -81,13 +88,13 @@ void SceneObjectAction::PerformTriggerAction(TriggerEventData& data) {
   SetUp();
   eng::Ref<SceneObjectAction> self(this);
   // A copy: activation hooks of the objects may change the list.
-  const std::vector<eng::Ref<eng::Object>> walk = targetObjects;
+  const auto walk = objectWalks.Take(targetObjects);
   switch (actionType) {
     case SceneObjectActionType::Activate:
     case SceneObjectActionType::Deactivate:
     case SceneObjectActionType::Toggle:
-      for (const auto& ref : walk) {
-        eng::Object* o = ref.get();
+      for (size_t i = 0; i < walk.size(); ++i) {
+        eng::Object* o = walk[i].get();
         if (!o) continue;
         const bool active = actionType == SceneObjectActionType::Activate     ? true
                             : actionType == SceneObjectActionType::Deactivate ? false
@@ -97,16 +104,16 @@ void SceneObjectAction::PerformTriggerAction(TriggerEventData& data) {
       }
       break;
     case SceneObjectActionType::Destroy:
-      for (const auto& ref : walk)
-        if (eng::Object* o = ref.get()) engine().Destroy(o, destroyDelay > 0 ? destroyDelay : 0);
+      for (size_t i = 0; i < walk.size(); ++i)
+        if (eng::Object* o = walk[i].get()) engine().Destroy(o, destroyDelay > 0 ? destroyDelay : 0);
       targetObjects.clear();
       originalActiveStates_.clear();
       break;
     case SceneObjectActionType::Instantiate: SpawnTemplate(data); break;
     case SceneObjectActionType::SetParent: {
       eng::Object* parent = newParent.get();
-      for (const auto& ref : walk) {
-        eng::Object* o = ref.get();
+      for (size_t i = 0; i < walk.size(); ++i) {
+        eng::Object* o = walk[i].get();
         if (!o) continue;
         o->transform().SetParent(parent ? &parent->transform() : nullptr, worldPositionStays);
         if (!self) return;
@@ -143,9 +150,9 @@ void SceneObjectAction::SwitchComponents(bool enabled) {
   const eng::TypeInfo* type = eng::Registry::Get().Find(componentToToggle);
   if (!type) return;
   eng::Ref<SceneObjectAction> self(this);
-  const std::vector<eng::Ref<eng::Object>> walk = targetObjects;
-  for (const auto& ref : walk) {
-    eng::Object* o = ref.get();
+  const auto walk = objectWalks.Take(targetObjects);
+  for (size_t i = 0; i < walk.size(); ++i) {
+    eng::Object* o = walk[i].get();
     if (!o) continue;
     for (const auto& c : o->components()) {
       if (!c->type() || !c->type()->IsA(*type) || c->destroyRequested()) continue;
@@ -172,8 +179,8 @@ void SceneObjectAction::RemoveSpawned() {
 void SceneObjectAction::PerformResetAction() {
   SetUp();
   eng::Ref<SceneObjectAction> self(this);
-  const std::vector<eng::Ref<eng::Object>> walk = targetObjects;
-  const std::vector<bool> flags = originalActiveStates_;
+  const auto walk = objectWalks.Take(targetObjects);
+  const auto flags = flagWalks.Take(originalActiveStates_);
   for (size_t i = 0; i < walk.size() && i < flags.size(); ++i) {
     if (eng::Object* o = walk[i].get()) o->SetActive(flags[i]);
     if (!self) return;

@@ -2,9 +2,15 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/walk_snapshots.h"
 #include "engine/data/format.h"
 
 namespace TriggerSystem {
+
+namespace {
+// Copies of the lists the walks below go over; their room is made at start-up.
+eng::WalkSnapshots<eng::Ref<TriggerableBase>> targetWalks;
+}  // namespace
 
 void TriggerCondition::Reflect(eng::TypeBuilder<TriggerCondition>& t) {
   t.Field("conditionType", &TriggerCondition::conditionType);
@@ -86,9 +92,9 @@ void TriggerCondition::ResetCondition() {
   triggeredSequence_.clear();
   eng::Ref<TriggerCondition> self(this);
   // A copy: a reset may change the list.
-  const std::vector<eng::Ref<TriggerableBase>> walk = sources;
-  for (const auto& ref : walk) {
-    if (TriggerableBase* source = ref.get()) source->OnTriggerReset();
+  const auto walk = targetWalks.Take(sources);
+  for (size_t i = 0; i < walk.size(); ++i) {
+    if (TriggerableBase* source = walk[i].get()) source->OnTriggerReset();
     if (!self) return;
   }
 }
@@ -169,9 +175,9 @@ bool TriggerCondition::FireTargets() {
   data.source = &object();
   data.triggerPosition = transform().position();
   // A copy: a target may change the list; its change applies from the next firing.
-  const std::vector<eng::Ref<TriggerableBase>> walk = targets;
-  for (const auto& ref : walk) {
-    if (TriggerableBase* target = ref.get()) target->OnTriggered(data);
+  const auto walk = targetWalks.Take(targets);
+  for (size_t i = 0; i < walk.size(); ++i) {
+    if (TriggerableBase* target = walk[i].get()) target->OnTriggered(data);
     if (!self) return false;
   }
   firing_ = false;

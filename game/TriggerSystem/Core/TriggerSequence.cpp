@@ -4,10 +4,16 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/walk_snapshots.h"
 #include "engine/data/format.h"
 #include "engine/math/mathf.h"
 
 namespace TriggerSystem {
+
+namespace {
+// Copies of the lists the walks below go over; their room is made at start-up.
+eng::WalkSnapshots<eng::Ref<TriggerableBase>> actionWalks;
+}  // namespace
 
 namespace {
 
@@ -155,13 +161,14 @@ float TriggerSequence::Progress() const {
 
 void TriggerSequence::ResetAllStages() {
   eng::Ref<TriggerSequence> self(this);
-  // Copies: a reset may change the stages.
-  const std::vector<TriggerStage> walk = stages;
-  for (const TriggerStage& stage : walk)
-    for (const auto& ref : stage.actions) {
-      if (TriggerableBase* action = ref.get()) action->OnTriggerReset();
-      if (!self) return;
-    }
+  // A copy of every stage's actions: a reset may change the stages.
+  auto walk = actionWalks.Take();
+  for (const TriggerStage& stage : stages)
+    for (const auto& ref : stage.actions) walk.push_back(ref);
+  for (size_t i = 0; i < walk.size(); ++i) {
+    if (TriggerableBase* action = walk[i].get()) action->OnTriggerReset();
+    if (!self) return;
+  }
 }
 
 eng::Routine TriggerSequence::RunStages(unsigned run) {

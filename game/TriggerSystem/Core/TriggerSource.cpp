@@ -3,11 +3,17 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/walk_snapshots.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/physics2d/physics2d.h"
 
 namespace TriggerSystem {
+
+namespace {
+// Copies of the target lists firings go over; their room is made at start-up.
+eng::WalkSnapshots<eng::Ref<TriggerableBase>> targetWalks;
+}  // namespace
 
 void TriggerSource::Reflect(eng::TypeBuilder<TriggerSource>& t) {
   t.Menu("Trigger System/Trigger Source");
@@ -43,17 +49,11 @@ void TriggerSource::Reflect(eng::TypeBuilder<TriggerSource>& t) {
 template <class F>
 bool TriggerSource::WalkTargets(F&& visit) {
   eng::Ref<TriggerSource> self(this);
-  const size_t depth = static_cast<size_t>(walkDepth_++);
-  if (walks_.size() <= depth) walks_.emplace_back();
-  walks_[depth].assign(targets.begin(), targets.end());
-  for (size_t i = 0;; ++i) {
+  const auto walk = targetWalks.Take(targets);
+  for (size_t i = 0; i < walk.size(); ++i) {
     if (!self) return false;  // a target freed this source: touch nothing of it
-    const auto& walk = walks_[depth];
-    if (i >= walk.size()) break;
     if (TriggerableBase* target = walk[i].get()) visit(*target);
   }
-  walks_[depth].clear();
-  --walkDepth_;
   return true;
 }
 
@@ -86,13 +86,6 @@ void TriggerSource::AddTarget(TriggerableBase* target) {
   if (!target) return;
   eng::Ref<TriggerableBase> ref(target);
   if (std::find(targets.begin(), targets.end(), ref) == targets.end()) targets.push_back(ref);
-  ReserveWalk();
-}
-
-// Room for the outermost walk over the targets, so firing during play allocates nothing.
-void TriggerSource::ReserveWalk() {
-  if (walks_.empty()) walks_.emplace_back();
-  walks_[0].reserve(targets.size());
 }
 
 void TriggerSource::RemoveTarget(TriggerableBase* target) {
@@ -102,7 +95,6 @@ void TriggerSource::RemoveTarget(TriggerableBase* target) {
 }
 
 void TriggerSource::OnFirstFrame() {
-  ReserveWalk();
   if (triggerType == TriggerType::Time && triggerAfterSeconds > 0) timeTimer_ = triggerAfterSeconds;
 }
 

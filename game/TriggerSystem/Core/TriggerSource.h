@@ -113,10 +113,6 @@ class TriggerSource : public eng::Component, public eng::DebugDrawable {
   float stayTimer_ = 0;
   bool wasInRange_ = false;
   bool countdownSpent_ = false;  // a countdown without repeat has fired since the last arming
-  // Copies of the target list, one per firing in progress (firings can nest).
-  std::vector<std::vector<eng::Ref<TriggerableBase>>> walks_;
-  void ReserveWalk();
-  int walkDepth_ = 0;
 };
 
 }  // namespace TriggerSystem
