@@ -26,15 +26,16 @@ enum Group : int {
 };
 int MaskOf(int group);
 
-// One Bullet collision object and what it stands for.
+// One Bullet collision object and what it stands for. A body's object is kept while the body is
+// rebuilt (its colliders or settings changed): Parked, with no shape and meeting nothing, it stays
+// in the Bullet world until the next flush fills it in again, so a rebuild allocates nothing.
 struct Proxy {
-  enum class Kind : uint8_t { Static, Body, Trigger };
+  enum class Kind : uint8_t { Static, Body, Trigger, Parked };
   Kind kind = Kind::Static;
   int group = 0;
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Kind::Body
   std::unique_ptr<btCompoundShape> compound;  // bodies with several shapes or turned shapes
-  std::unique_ptr<btCollisionShape> empty;    // bodies without solid colliders
-  Rigidbody* body = nullptr;  // Body: the body; Trigger: the body it follows, or null
+  Rigidbody* body = nullptr;  // Body, Parked: the body; Trigger: the body it follows, or null
   Collider* single = nullptr;  // the one collider, unless compound
   std::vector<Collider*> children;  // compound child order
   // Body: the centre-of-mass frame in the body object's frame. Static and Trigger: the shape's
@@ -73,9 +74,15 @@ struct WorldImpl {
   void Flush();
   void TakeIn(Collider& c);
   void BuildBody(Rigidbody& b);
-  void TearDownBody(Rigidbody& b);  // keeps the motion in the component
+  // Takes the body out of the world, keeping its motion in the component; with `keep` its Bullet
+  // object is parked for the rebuild at the next flush, else it is destroyed (a parked one too).
+  void TearDownBody(Rigidbody& b, bool keep);
   Proxy& AddProxy(std::unique_ptr<Proxy> p);
   void DestroyProxy(Proxy* p);
+  // Sets the broadphase group of an object in the world, dropping the pairs it had; FindPairs
+  // then meets what its bounds overlap again.
+  void Regroup(Proxy& p, int group);
+  void FindPairs(Proxy& p);
   void EnsureShape(Collider& c, bool allowMesh);
   void ApplySettings(Rigidbody& b);  // gravity, frozen axes, swept detection
   bool Live(const Component& c) const;
@@ -105,6 +112,14 @@ struct WorldImpl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
+
+  btEmptyShape emptyShape;  // the shape of bodies without solid colliders, and of parked ones
+  struct BodyPart {
+    Collider* c;
+    btTransform rel;  // in the body object's frame
+    btScalar volume;
+  };
+  std::vector<BodyPart> parts;  // scratch of BuildBody
 
   std::vector<std::unique_ptr<Proxy>> proxies;
   std::vector<Ref<Collider>> dirtyColliders;

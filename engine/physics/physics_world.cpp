@@ -95,6 +95,7 @@ WorldImpl::~WorldImpl() {
     b->triggers_.clear();
     b->world_ = nullptr;
     b->proxy_ = nullptr;
+    b->spare_ = nullptr;
     b->dirty_ = false;
   };
   for (auto& r : dirtyColliders)
@@ -102,7 +103,7 @@ WorldImpl::~WorldImpl() {
   for (auto& r : dirtyBodies)
     if (Rigidbody* b = r.get()) forgetBody(b);
   for (auto& p : proxies) {
-    if (p->kind == Proxy::Kind::Body) forgetBody(p->body);
+    if (p->kind == Proxy::Kind::Body || p->kind == Proxy::Kind::Parked) forgetBody(p->body);
     if (p->single) forget(p->single);
     for (Collider* c : p->children) forget(c);
   }
@@ -134,8 +135,10 @@ btTransform WorldImpl::ShapeWorld(const Collider& c) {
 
 void WorldImpl::EnsureShape(Collider& c, bool allowMesh) {
   glm::vec3 scale = c.transform().lossyScale();
-  if (c.shape_ && !c.shapeStale_ && c.shapeScale_ == scale && c.shapeAllowMesh_ == allowMesh) return;
-  if (auto* m = dynamic_cast<MeshCollider*>(&c)) {
+  auto* m = dynamic_cast<MeshCollider*>(&c);
+  // Only a mesh collider's shape depends on whether a triangle mesh is allowed where it is.
+  if (c.shape_ && !c.shapeStale_ && c.shapeScale_ == scale && (!m || c.shapeAllowMesh_ == allowMesh)) return;
+  if (m) {
     const bool wantsMesh = !m->convex_ && !m->triangles_.empty();
     if (wantsMesh && !allowMesh)
       Log::Warning(Format("MeshCollider on \"{0}\": a triangle mesh cannot move with this body; its convex "
@@ -172,6 +175,33 @@ void WorldImpl::DestroyProxy(Proxy* p) {
   proxies.pop_back();
 }
 
+void WorldImpl::Regroup(Proxy& p, int group) {
+  p.group = group;
+  btBroadphaseProxy* bp = p.object->getBroadphaseHandle();
+  if (!bp) return;
+  world.getPairCache()->removeOverlappingPairsContainingProxy(bp, &dispatcher);
+  bp->m_collisionFilterGroup = group;
+  bp->m_collisionFilterMask = MaskOf(group);
+}
+
+void WorldImpl::FindPairs(Proxy& p) {
+  world.updateSingleAabb(p.object.get());
+  btBroadphaseProxy* bp = p.object->getBroadphaseHandle();
+  if (!bp || !p.group) return;
+  struct Finder : btBroadphaseAabbCallback {
+    btBroadphaseProxy* self;
+    btOverlappingPairCache* cache;
+    bool process(const btBroadphaseProxy* other) override {
+      // The cache asks the pair filter first.
+      if (other != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));
+      return true;
+    }
+  } finder;
+  finder.self = bp;
+  finder.cache = world.getPairCache();
+  broadphase.aabbTest(bp->m_aabbMin, bp->m_aabbMax, finder);
+}
+
 // ---------------------------------------------------------------- membership
 
 void WorldImpl::MarkCollider(Collider& c) {
@@ -201,26 +231,37 @@ void WorldImpl::RemoveCollider(Collider& c) {
 }
 
 void WorldImpl::MarkBody(Rigidbody& b) {
-  TearDownBody(b);
+  TearDownBody(b, true);
   if (!b.dirty_) {
     b.dirty_ = true;
     dirtyBodies.emplace_back(&b);
   }
 }
 
-void WorldImpl::TearDownBody(Rigidbody& b) {
-  Proxy* p = b.proxy_;
-  if (!p) return;
-  btRigidBody* r = p->rigid();
-  b.velocity_ = ToGlm(r->getLinearVelocity());
-  b.angularVelocity_ = ToGlm(r->getAngularVelocity());
-  for (Collider* c : b.solids_) {
-    c->proxy_ = nullptr;
-    c->childIndex_ = -1;
+void WorldImpl::TearDownBody(Rigidbody& b, bool keep) {
+  if (Proxy* p = b.proxy_) {
+    btRigidBody* r = p->rigid();
+    b.velocity_ = ToGlm(r->getLinearVelocity());
+    b.angularVelocity_ = ToGlm(r->getAngularVelocity());
+    for (Collider* c : b.solids_) {
+      c->proxy_ = nullptr;
+      c->childIndex_ = -1;
+    }
+    b.proxy_ = nullptr;
+    --bodies;
+    // Parked: no pairs, no shape of a collider (which may go away before the next flush).
+    Regroup(*p, 0);
+    r->setCollisionShape(&emptyShape);
+    p->compound.reset();
+    p->single = nullptr;
+    p->children.clear();
+    p->kind = Proxy::Kind::Parked;
+    b.spare_ = p;
   }
-  b.proxy_ = nullptr;
-  DestroyProxy(p);
-  --bodies;
+  if (!keep && b.spare_) {
+    DestroyProxy(b.spare_);
+    b.spare_ = nullptr;
+  }
 }
 
 void WorldImpl::BodyEnabled(Rigidbody& b) {
@@ -231,7 +272,7 @@ void WorldImpl::BodyEnabled(Rigidbody& b) {
 }
 
 void WorldImpl::BodyDisabled(Rigidbody& b) {
-  TearDownBody(b);
+  TearDownBody(b, false);
   b.dirty_ = false;
   std::vector<Collider*> attached = b.solids_;
   attached.insert(attached.end(), b.triggers_.begin(), b.triggers_.end());
@@ -254,6 +295,7 @@ void WorldImpl::Flush() {
     if (!b || !b->dirty_) continue;
     b->dirty_ = false;
     if (Live(*b)) BuildBody(*b);
+    else TearDownBody(*b, false);
   }
   dirtyBodies.clear();
 }
@@ -297,7 +339,7 @@ void WorldImpl::TakeIn(Collider& c) {
 }
 
 void WorldImpl::BuildBody(Rigidbody& b) {
-  if (b.proxy_) TearDownBody(b);
+  if (b.proxy_) TearDownBody(b, true);
   const Transform& t = b.transform();
   glm::vec3 pos = t.position();
   glm::quat rot = t.rotation();
@@ -305,13 +347,7 @@ void WorldImpl::BuildBody(Rigidbody& b) {
   btTransform pivotInv = pivot.inverse();
   const bool kinematic = b.isKinematic_;
 
-  struct Part {
-    Collider* c;
-    btTransform rel;
-    btScalar volume;
-  };
-  std::vector<Part> parts;
-  parts.reserve(b.solids_.size());
+  parts.clear();
   btVector3 com(0, 0, 0);
   btScalar totalVolume = 0;
   for (Collider* c : b.solids_) {
@@ -327,14 +363,24 @@ void WorldImpl::BuildBody(Rigidbody& b) {
   }
   if (totalVolume > 0) com /= totalVolume;
 
-  auto p = std::make_unique<Proxy>();
+  // The parked object of an earlier build is filled in again; else a new one is made.
+  std::unique_ptr<Proxy> made;
+  Proxy* p = b.spare_;
+  b.spare_ = nullptr;
+  if (!p) {
+    made = std::make_unique<Proxy>();
+    p = made.get();
+  }
   p->kind = Proxy::Kind::Body;
   p->body = &b;
+  p->local = btTransform::getIdentity();
+  p->wasActive = true;
+  p->moved = false;
+  p->preVelocity = btVector3(0, 0, 0);
   btCollisionShape* shape = nullptr;
   const bool direct = parts.size() == 1 && std::fabs(parts[0].rel.getRotation().w()) > 1 - 1e-6f;
   if (parts.empty()) {
-    p->empty = std::make_unique<btEmptyShape>();
-    shape = p->empty.get();
+    shape = &emptyShape;
   } else if (direct) {
     shape = parts[0].c->shape_.get();
     p->single = parts[0].c;
@@ -354,25 +400,56 @@ void WorldImpl::BuildBody(Rigidbody& b) {
   btScalar mass = kinematic ? 0 : b.mass_;
   btVector3 inertia(0, 0, 0);
   if (!kinematic && !parts.empty()) shape->calculateLocalInertia(mass, inertia);
-  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-  info.m_startWorldTransform = pivot * p->local;
-  info.m_linearSleepingThreshold = kSleepLinear;
-  info.m_angularSleepingThreshold = kSleepAngular;
-  info.m_linearDamping = 0;
-  info.m_angularDamping = 0;
-  auto body = std::make_unique<btRigidBody>(info);
-  ApplyMaterial(*body, parts.empty() ? nullptr : parts[0].c);
-  if (kinematic) {
-    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    body->setActivationState(DISABLE_DEACTIVATION);
+  const btTransform start = pivot * p->local;
+  const int group = parts.empty() ? 0 : (kinematic ? kKinematic : kDynamic);
+  btRigidBody* r = nullptr;
+  if (made) {
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = start;
+    info.m_linearSleepingThreshold = kSleepLinear;
+    info.m_angularSleepingThreshold = kSleepAngular;
+    info.m_linearDamping = 0;
+    info.m_angularDamping = 0;
+    auto body = std::make_unique<btRigidBody>(info);
+    if (kinematic) {
+      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    r = body.get();
+    p->object = std::move(body);
+    p->group = group;
+  } else {
+    // What a new body would start with, on the object already in the world.
+    r = p->rigid();
+    r->setCollisionShape(shape);
+    r->setMassProps(mass, inertia);  // mass 0 marks it static to Bullet, as a new kinematic body
+    r->updateInertiaTensor();
+    int flags = r->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    r->setCollisionFlags(kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+    // The world steps only the bodies it holds as not static.
+    btAlignedObjectArray<btRigidBody*>& moving = world.getNonStaticRigidBodies();
+    const bool listed = moving.findLinearSearch(r) != moving.size();
+    if (r->isStaticObject() && listed) moving.remove(r);
+    if (!r->isStaticObject() && !listed) moving.push_back(r);
+    r->forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    r->setDeactivationTime(0);
+    r->setWorldTransform(start);
+    r->setInterpolationWorldTransform(start);
+    r->setLinearVelocity(btVector3(0, 0, 0));
+    r->setAngularVelocity(btVector3(0, 0, 0));
+    r->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    r->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    r->clearForces();
+    r->setHitFraction(1);
+    Regroup(*p, group);
   }
-  p->group = parts.empty() ? 0 : (kinematic ? kKinematic : kDynamic);
+  ApplyMaterial(*r, parts.empty() ? nullptr : parts[0].c);
   p->lastPos = pos;
   p->lastRot = rot;
   p->stamp = t.poseStamp();
-  p->object = std::move(body);
-  btRigidBody* r = p->rigid();
-  Proxy& ref = AddProxy(std::move(p));
+  const bool reused = !made;
+  Proxy& ref = reused ? *p : AddProxy(std::move(made));
+  if (reused) FindPairs(ref);
   for (auto& part : parts) part.c->proxy_ = &ref;
   b.proxy_ = &ref;
   ++bodies;
@@ -419,6 +496,7 @@ void WorldImpl::ApplySettings(Rigidbody& b) {
 void WorldImpl::Sync() {
   for (auto& up : proxies) {
     Proxy& p = *up;
+    if (p.kind == Proxy::Kind::Parked) continue;
     if (p.kind == Proxy::Kind::Trigger && p.body) continue;  // follows its body below
     const Transform& t = p.kind == Proxy::Kind::Body ? p.body->transform() : p.single->transform();
     const uint64_t stamp = t.poseStamp();

@@ -125,6 +125,7 @@ class Rigidbody : public Component {
   // World bookkeeping.
   PhysicsWorld* world_ = nullptr;
   physics_detail::Proxy* proxy_ = nullptr;
+  physics_detail::Proxy* spare_ = nullptr;  // its parked Bullet object while it awaits a rebuild
   std::vector<Collider*> solids_;    // attached non-trigger colliders
   std::vector<Collider*> triggers_;  // attached trigger colliders
   bool dirty_ = false;
