@@ -61,6 +61,13 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Keeps room for the manifolds of a busy level from the start (contact queries make some too).
+struct Dispatcher : btCollisionDispatcher {
+  Dispatcher(btCollisionConfiguration* config, int room) : btCollisionDispatcher(config) {
+    m_manifoldsPtr.reserve(room);
+  }
+};
+
 struct WorldImpl {
   explicit WorldImpl(PhysicsWorld& owner);
   ~WorldImpl();
@@ -107,7 +114,7 @@ struct WorldImpl {
 
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config, 1024};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

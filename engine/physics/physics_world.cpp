@@ -76,6 +76,10 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   world.setGravity(btVector3(0, btScalar(-9.81), 0));
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setForceUpdateAllAabbs(false);
+  // The broadphase's walks keep their stacks between calls; room from the start means the first
+  // steps and casts of a level allocate nothing.
+  for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(512);
+  for (int i = 0; i < broadphase.m_rayTestStacks.size(); ++i) broadphase.m_rayTestStacks[i].reserve(512);
 }
 
 WorldImpl::~WorldImpl() {
