@@ -6,10 +6,12 @@
 // layers of 25 x 20, dropped from just above the floor. "Settling" times the first 150 steps
 // (3 s: the fall, the landing and the settling, most bodies awake); "Resting" times steps once
 // every box sleeps. The engine's step is PhysicsWorld::PhysicsStep: taking over moved transforms,
-// the Bullet step, writing poses back, gathering and delivering contact reports.
+// the Bullet step, writing poses back, gathering and delivering contact reports. The allocation
+// counters count Bullet's own blocks too.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -24,6 +26,14 @@
 using namespace eng;
 
 namespace {
+
+void* CountingBulletAlloc(size_t n) {
+  bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n);
+}
+void BulletFree(void* p) { std::free(p); }
+// Before any Bullet object exists.
+const bool kBulletCounted = (btAlignedAllocSetCustom(&CountingBulletAlloc, &BulletFree), true);
 
 constexpr int kBoxes = 1000;
 constexpr float kDt = 0.02f;
@@ -186,9 +196,9 @@ void BM_SphereCast100Characters(benchmark::State& state) {
     }
     ++frames;
   }
+  const long long made = bench::g_allocations.load() - before;  // before the counters' own
   state.counters["grounded"] = static_cast<double>(hits) / static_cast<double>(frames * 100);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(made) / static_cast<double>(frames);
   state.counters["per_cast"] = benchmark::Counter(static_cast<double>(frames) * 100,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
