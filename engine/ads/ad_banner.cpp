@@ -4,9 +4,13 @@
 
 namespace eng {
 
-AdBanner::AdBanner(Key, std::weak_ptr<AdNetwork*> network, uint64_t id, std::string unitId, AdSize size,
-                   BannerEdge edge)
-    : network_(std::move(network)), id_(id), unitId_(std::move(unitId)), size_(size), edge_(edge) {}
+void AdBanner::Reuse(uint64_t id, std::string_view unitId, AdSize size, BannerEdge edge) {
+  id_ = id;
+  unitId_.assign(unitId);  // in place: the same unit fits the buffer it had
+  size_ = size;
+  edge_ = edge;
+  loading_ = loaded_ = shown_ = destroyed_ = false;  // loadSerial_ goes on counting
+}
 
 AdBanner::~AdBanner() {
   if (destroyed_) return;

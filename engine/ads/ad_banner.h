@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/ads/ad_types.h"
 #include "engine/core/event.h"
@@ -14,6 +15,10 @@
 namespace eng {
 
 class AdNetwork;
+namespace ads_detail {
+template <class T>
+class Recycler;
+}
 
 class AdBanner : public std::enable_shared_from_this<AdBanner> {
  public:
@@ -22,8 +27,7 @@ class AdBanner : public std::enable_shared_from_this<AdBanner> {
     Key() = default;
     friend class AdNetwork;
   };
-  AdBanner(Key, std::weak_ptr<AdNetwork*> network, uint64_t id, std::string unitId, AdSize size,
-           BannerEdge edge);
+  AdBanner(Key, std::weak_ptr<AdNetwork*> network) : network_(std::move(network)) {}
   ~AdBanner();  // takes the view off the screen
   AdBanner(const AdBanner&) = delete;
   AdBanner& operator=(const AdBanner&) = delete;
@@ -53,13 +57,19 @@ class AdBanner : public std::enable_shared_from_this<AdBanner> {
 
  private:
   friend class AdNetwork;
+  template <class T>
+  friend class ads_detail::Recycler;
   void Changed();  // tells the presenter
+  // The network keeps a view its owners have let go and makes it again: Retire ends its life (as
+  // Destroy), Reuse starts the next one.
+  void Retire() { Destroy(); }
+  void Reuse(uint64_t id, std::string_view unitId, AdSize size, BannerEdge edge);
 
   std::weak_ptr<AdNetwork*> network_;
-  uint64_t id_;
+  uint64_t id_ = 0;
   std::string unitId_;
   AdSize size_;
-  BannerEdge edge_;
+  BannerEdge edge_ = BannerEdge::Bottom;
   uint64_t loadSerial_ = 0;  // a result counts only for the newest load
   bool loading_ = false;
   bool loaded_ = false;

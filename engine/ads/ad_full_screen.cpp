@@ -4,14 +4,15 @@
 
 namespace eng {
 
-AdFullScreen::AdFullScreen(std::weak_ptr<AdNetwork*> network, AdFormat format, uint64_t id,
-                           std::string unitId, AdShowOutcome outcome, AdReward reward)
-    : network_(std::move(network)),
-      format_(format),
-      id_(id),
-      unitId_(std::move(unitId)),
-      outcome_(outcome),
-      reward_(std::move(reward)) {}
+AdFullScreen::AdFullScreen(std::weak_ptr<AdNetwork*> network, AdFormat format)
+    : network_(std::move(network)), format_(format) {}
+
+void AdFullScreen::Reuse(std::string_view unitId) {
+  unitId_.assign(unitId);  // in place: the same unit fits the buffer it had
+  id_ = 0;
+  outcome_ = AdShowOutcome::Watch;
+  shown_ = showing_ = rewardEarned_ = destroyed_ = false;
+}
 
 AdFullScreen::~AdFullScreen() {
   if (destroyed_ || !showing_) return;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/ads/ad_settings.h"
 #include "engine/ads/ad_types.h"
@@ -18,6 +19,10 @@
 namespace eng {
 
 class AdNetwork;
+namespace ads_detail {
+template <class T>
+class Recycler;
+}
 
 class AdFullScreen : public std::enable_shared_from_this<AdFullScreen> {
  public:
@@ -48,18 +53,24 @@ class AdFullScreen : public std::enable_shared_from_this<AdFullScreen> {
   Event<const AdError&> onFailedToShow;
 
  protected:
-  AdFullScreen(std::weak_ptr<AdNetwork*> network, AdFormat format, uint64_t id, std::string unitId,
-               AdShowOutcome outcome, AdReward reward);
+  AdFullScreen(std::weak_ptr<AdNetwork*> network, AdFormat format);
   void StartShow(std::function<void(const AdReward&)> onReward);
   const AdReward& rewardValue() const { return reward_; }
 
  private:
   friend class AdNetwork;
+  template <class T>
+  friend class ads_detail::Recycler;
+  // The network keeps an object its owners have let go and loads it again: Retire ends its life
+  // (as Destroy), Reuse starts the next one for an ad unit; the network fills in the rest.
+  void Retire() { Destroy(); }
+  void Reuse(std::string_view unitId);
+
   std::weak_ptr<AdNetwork*> network_;
   AdFormat format_;
-  uint64_t id_;
+  uint64_t id_ = 0;
   std::string unitId_;
-  AdShowOutcome outcome_;
+  AdShowOutcome outcome_ = AdShowOutcome::Watch;
   AdReward reward_;
   std::function<void(const AdReward&)> onReward_;
   bool shown_ = false;
@@ -70,19 +81,15 @@ class AdFullScreen : public std::enable_shared_from_this<AdFullScreen> {
 
 class AdInterstitial final : public AdFullScreen {
  public:
-  AdInterstitial(Key, std::weak_ptr<AdNetwork*> network, uint64_t id, std::string unitId,
-                 AdShowOutcome outcome)
-      : AdFullScreen(std::move(network), AdFormat::Interstitial, id, std::move(unitId), outcome, {}) {}
+  AdInterstitial(Key, std::weak_ptr<AdNetwork*> network)
+      : AdFullScreen(std::move(network), AdFormat::Interstitial) {}
   // Shows it over the game. When it cannot be shown, onFailedToShow follows.
   void Show() { StartShow(nullptr); }
 };
 
 class AdRewarded final : public AdFullScreen {
  public:
-  AdRewarded(Key, std::weak_ptr<AdNetwork*> network, uint64_t id, std::string unitId, AdShowOutcome outcome,
-             AdReward reward)
-      : AdFullScreen(std::move(network), AdFormat::Rewarded, id, std::move(unitId), outcome,
-                     std::move(reward)) {}
+  AdRewarded(Key, std::weak_ptr<AdNetwork*> network) : AdFullScreen(std::move(network), AdFormat::Rewarded) {}
   // Shows it over the game; `onEarned` runs once when the viewer has earned the reward, before
   // onClosed. Closed early, it never runs.
   void Show(std::function<void(const AdReward&)> onEarned) { StartShow(std::move(onEarned)); }

@@ -9,14 +9,26 @@ namespace eng {
 
 namespace {
 constexpr uint64_t kFillSeed = 0xAD5EEDull;  // the network's own sequence: fills never disturb gameplay
+
+// Gives a new event list room for its owner's handler up front, so that subscribing to a freshly
+// made advertisement when its load completes allocates nothing (recycled ones keep their room).
+template <class... Args>
+void MakeRoom(Event<Args...>& event) {
+  event.Unsubscribe(event.Subscribe([](Args...) {}));
 }
+}  // namespace
 
 AdNetwork::AdNetwork(Engine& engine, AdNetworkSettings settings)
     : engine_(engine),
       self_(std::make_shared<AdNetwork*>(this)),
       settings_(std::move(settings)),
       presenter_(std::make_unique<HeadlessAdPresenter>()),
+      interstitials_(std::make_shared<ads_detail::Recycler<AdInterstitial>>()),
+      rewardeds_(std::make_shared<ads_detail::Recycler<AdRewarded>>()),
+      bannerViews_(std::make_shared<ads_detail::Recycler<AdBanner>>()),
       random_(kFillSeed) {
+  queue_.reserve(16);
+  banners_.reserve(4);
   settings_.Sanitize(settings_.assetPath().empty() ? std::string("ad network settings")
                                                    : settings_.assetPath());
   presenter_->network_ = this;
@@ -74,16 +86,16 @@ void AdNetwork::Initialize(std::function<void()> onComplete) {
 
 // ---------------------------------------------------------------- loads
 
-AdLoadOutcome AdNetwork::NextLoadOutcome(AdFormat format, const std::string& unitId, AdError& error) {
+AdLoadOutcome AdNetwork::NextLoadOutcome(AdFormat format, std::string_view unitId, ErrorText& error) {
   const int i = Index(format);
   ++loadsRequested_[i];
   const AdFormatBehaviour& b = settings_.Behaviour(format);
   if (unitId.empty()) {
-    error.message = "Invalid ad unit id";
+    error = ErrorText::InvalidUnit;
     return AdLoadOutcome::Error;
   }
   if (InternetReachability() == NetworkReachability::NotReachable) {
-    error.message = "Network error: the internet is not reachable";
+    error = ErrorText::Offline;
     return AdLoadOutcome::Error;
   }
   AdLoadOutcome outcome;
@@ -92,7 +104,7 @@ AdLoadOutcome AdNetwork::NextLoadOutcome(AdFormat format, const std::string& uni
   else
     outcome =
         b.fill >= 1 || (b.fill > 0 && random_.Value() < b.fill) ? AdLoadOutcome::Fill : AdLoadOutcome::Error;
-  if (outcome == AdLoadOutcome::Error) error.message = b.errorMessage;
+  if (outcome == AdLoadOutcome::Error) error = ErrorText::NoFill;
   return outcome;
 }
 
@@ -103,62 +115,68 @@ AdShowOutcome AdNetwork::NextShowOutcome(AdFormat format) {
   return b.show;
 }
 
-template <class Ad, class Done>
-void AdNetwork::LoadFullScreen(AdFormat format, const std::string& unitId, Done done) {
-  AdError error;
+template <class Ad>
+std::shared_ptr<Ad> AdNetwork::MakeFullScreen(ads_detail::Recycler<Ad>& made, std::string_view unitId) {
+  return made.Get(
+      [this] {
+        auto* ad = new Ad(AdFullScreen::Key{}, self_);
+        MakeRoom(ad->onClosed);
+        MakeRoom(ad->onFailedToShow);
+        return ad;
+      },
+      [unitId](AdFullScreen& ad) { ad.Reuse(unitId); });
+}
+
+AdNetwork::Queued* AdNetwork::LoadFullScreen(AdFormat format, std::string_view unitId) {
+  ErrorText error = ErrorText::None;
   const AdLoadOutcome outcome = NextLoadOutcome(format, unitId, error);
-  if (outcome == AdLoadOutcome::Lost) return;  // the completion never comes
-  Enqueue(settings_.Behaviour(format).loadSeconds,
-          [this, format, unitId, outcome, error = std::move(error), done = std::move(done)] {
-            if (!done) return;
-            if (outcome == AdLoadOutcome::Error) return done(nullptr, &error);
-            if (outcome == AdLoadOutcome::Empty) return done(nullptr, nullptr);
-            const AdShowOutcome show = NextShowOutcome(format);
-            std::shared_ptr<Ad> ad;
-            if constexpr (std::is_same_v<Ad, AdRewarded>) {
-              const AdFormatBehaviour& b = settings_.Behaviour(format);
-              ad = std::make_shared<Ad>(AdFullScreen::Key{}, self_, nextId_++, unitId, show,
-                                        AdReward{b.rewardType, b.rewardAmount});
-            } else {
-              ad = std::make_shared<Ad>(AdFullScreen::Key{}, self_, nextId_++, unitId, show);
-            }
-            done(std::move(ad), nullptr);
-          });
+  if (outcome == AdLoadOutcome::Lost) return nullptr;  // the completion never comes
+  Queued& q = Enqueue(settings_.Behaviour(format).loadSeconds, Delivery::FullScreenLoaded);
+  q.format = format;
+  q.outcome = outcome;
+  q.error = error;
+  if (outcome == AdLoadOutcome::Fill) {  // the object to fill, for this ad unit
+    if (format == AdFormat::Rewarded)
+      q.filled = MakeFullScreen(*rewardeds_, unitId);
+    else
+      q.filled = MakeFullScreen(*interstitials_, unitId);
+  }
+  return &q;
 }
 
-void AdNetwork::LoadInterstitial(const std::string& unitId, const AdRequest&, InterstitialDone done) {
-  LoadFullScreen<AdInterstitial>(AdFormat::Interstitial, unitId, std::move(done));
+void AdNetwork::LoadInterstitial(std::string_view unitId, const AdRequest&, InterstitialDone done) {
+  if (Queued* q = LoadFullScreen(AdFormat::Interstitial, unitId)) q->interstitialDone = std::move(done);
 }
 
-void AdNetwork::LoadRewarded(const std::string& unitId, const AdRequest&, RewardedDone done) {
-  LoadFullScreen<AdRewarded>(AdFormat::Rewarded, unitId, std::move(done));
+void AdNetwork::LoadRewarded(std::string_view unitId, const AdRequest&, RewardedDone done) {
+  if (Queued* q = LoadFullScreen(AdFormat::Rewarded, unitId)) q->rewardedDone = std::move(done);
 }
 
 // ---------------------------------------------------------------- banners
 
-std::shared_ptr<AdBanner> AdNetwork::CreateBanner(const std::string& unitId, AdSize size, BannerEdge edge) {
-  auto banner = std::make_shared<AdBanner>(AdBanner::Key{}, self_, nextId_++, unitId, size, edge);
+std::shared_ptr<AdBanner> AdNetwork::CreateBanner(std::string_view unitId, AdSize size, BannerEdge edge) {
+  std::shared_ptr<AdBanner> banner = bannerViews_->Get(
+      [this] {
+        auto* b = new AdBanner(AdBanner::Key{}, self_);
+        MakeRoom(b->onLoaded);
+        MakeRoom(b->onLoadFailed);
+        return b;
+      },
+      [&](AdBanner& b) { b.Reuse(nextId_++, unitId, size, edge); });
   BannerChanged(*banner);
   return banner;
 }
 
 void AdNetwork::BannerLoad(AdBanner& banner) {
-  AdError error;
+  ErrorText error = ErrorText::None;
   const AdLoadOutcome outcome = NextLoadOutcome(AdFormat::Banner, banner.unitId(), error);
   if (outcome == AdLoadOutcome::Lost) return;  // the banner stays loading
-  Enqueue(settings_.banner.loadSeconds, [this, weak = banner.weak_from_this(), serial = banner.loadSerial_,
-                                         outcome, error = std::move(error)] {
-    std::shared_ptr<AdBanner> b = weak.lock();
-    if (!b || b->destroyed_ || b->loadSerial_ != serial) return;
-    b->loading_ = false;
-    if (outcome == AdLoadOutcome::Fill) {
-      b->loaded_ = true;
-      BannerChanged(*b);
-      b->onLoaded();
-    } else {
-      b->onLoadFailed(error);  // "Empty" carries an empty message
-    }
-  });
+  Queued& q = Enqueue(settings_.banner.loadSeconds, Delivery::BannerLoaded);
+  q.format = AdFormat::Banner;
+  q.outcome = outcome;
+  q.error = error;  // "Empty" carries an empty message
+  q.serial = banner.loadSerial_;
+  q.banner = banner.weak_from_this();
 }
 
 void AdNetwork::BannerChanged(const AdBanner& banner) {
@@ -181,21 +199,21 @@ void AdNetwork::BannerGone(uint64_t id) {
 // ---------------------------------------------------------------- full-screen shows
 
 void AdNetwork::FullScreenShow(AdFullScreen& ad) {
-  auto fail = [this, &ad](const char* message) {
-    Enqueue(0, [weak = ad.weak_from_this(), error = AdError{message}] {
-      std::shared_ptr<AdFullScreen> a = weak.lock();
-      if (a && !a->destroyed_) a->onFailedToShow(error);
-    });
+  auto fail = [this, &ad](ErrorText error) {
+    Queued& q = Enqueue(0, Delivery::FailedToShow);
+    q.error = error;
+    q.ad = ad.weak_from_this();
   };
-  if (ad.shown_) return fail("The ad has already been shown");
-  if (showingId_ != 0) return fail("Another full-screen ad is showing");
+  if (ad.shown_) return fail(ErrorText::AlreadyShown);
+  if (showingId_ != 0) return fail(ErrorText::AnotherShowing);
   ad.shown_ = true;
-  if (ad.outcome_ == AdShowOutcome::Expired) return fail("The ad has expired");
-  if (ad.outcome_ == AdShowOutcome::FailToShow) return fail("The ad failed to show");
+  if (ad.outcome_ == AdShowOutcome::Expired) return fail(ErrorText::Expired);
+  if (ad.outcome_ == AdShowOutcome::FailToShow) return fail(ErrorText::FailedToShow);
 
   const AdFormatBehaviour& b = settings_.Behaviour(ad.format_);
   const bool rewarded = ad.format_ == AdFormat::Rewarded;
-  FullScreenAdView view;
+  FullScreenAdView& view = currentView_;
+  view = {};
   view.id = ad.id_;
   view.format = ad.format_;
   view.unitId = ad.unitId_;
@@ -212,7 +230,6 @@ void AdNetwork::FullScreenShow(AdFullScreen& ad) {
   ad.showing_ = true;
   showingId_ = ad.id_;
   showing_ = ad.weak_from_this();
-  currentView_ = view;
   presenter_->OpenFullScreen(view);
 }
 
@@ -230,10 +247,7 @@ void AdNetwork::ViewerClosed(uint64_t id) {
   showing_.reset();
   if (!ad) return;
   ad->showing_ = false;
-  Enqueue(0, [weak = std::weak_ptr<AdFullScreen>(ad)] {
-    std::shared_ptr<AdFullScreen> a = weak.lock();
-    if (a && !a->destroyed_) a->onClosed();
-  });
+  Enqueue(0, Delivery::Closed).ad = ad;
 }
 
 void AdNetwork::ViewerEarnedReward(uint64_t id) {
@@ -241,13 +255,7 @@ void AdNetwork::ViewerEarnedReward(uint64_t id) {
   std::shared_ptr<AdFullScreen> ad = showing_.lock();
   if (!ad || ad->format_ != AdFormat::Rewarded || ad->rewardEarned_) return;
   ad->rewardEarned_ = true;
-  Enqueue(0, [weak = std::weak_ptr<AdFullScreen>(ad)] {
-    std::shared_ptr<AdFullScreen> a = weak.lock();
-    if (!a || a->destroyed_) return;
-    auto onReward = std::move(a->onReward_);
-    a->onReward_ = nullptr;
-    if (onReward) onReward(a->reward_);
-  });
+  Enqueue(0, Delivery::RewardEarned).ad = ad;
 }
 
 // ---------------------------------------------------------------- presentation
@@ -268,24 +276,121 @@ HeadlessAdPresenter* AdNetwork::headlessPresenter() {
 
 // ---------------------------------------------------------------- pump
 
-void AdNetwork::Enqueue(double delaySeconds, std::function<void()> fire) {
-  queue_.push_back({engine_.time().unscaledTime + delaySeconds, std::move(fire)});
+AdNetwork::Queued& AdNetwork::Enqueue(double delaySeconds, Delivery kind) {
+  Queued& q = queue_.emplace_back();
+  q.due = engine_.time().unscaledTime + delaySeconds;
+  q.kind = kind;
+  return q;
+}
+
+void AdNetwork::Enqueue(double delaySeconds, std::function<void()> call) {
+  Enqueue(delaySeconds, Delivery::Call).call = std::move(call);
+}
+
+const AdError& AdNetwork::ErrorOf(const Queued& q) {
+  switch (q.error) {
+    case ErrorText::None:
+      error_.message.clear();
+      break;
+    case ErrorText::InvalidUnit:
+      error_.message = "Invalid ad unit id";
+      break;
+    case ErrorText::Offline:
+      error_.message = "Network error: the internet is not reachable";
+      break;
+    case ErrorText::NoFill:
+      error_.message = settings_.Behaviour(q.format).errorMessage;
+      break;
+    case ErrorText::AlreadyShown:
+      error_.message = "The ad has already been shown";
+      break;
+    case ErrorText::AnotherShowing:
+      error_.message = "Another full-screen ad is showing";
+      break;
+    case ErrorText::Expired:
+      error_.message = "The ad has expired";
+      break;
+    case ErrorText::FailedToShow:
+      error_.message = "The ad failed to show";
+      break;
+  }
+  return error_;
+}
+
+void AdNetwork::Deliver(Queued& q) {
+  switch (q.kind) {
+    case Delivery::Call:
+      if (q.call) q.call();
+      return;
+    case Delivery::FullScreenLoaded: {
+      const bool rewarded = q.format == AdFormat::Rewarded;
+      if (rewarded ? !q.rewardedDone : !q.interstitialDone) return;
+      std::shared_ptr<AdFullScreen> ad;
+      const AdError* error = nullptr;
+      if (q.outcome == AdLoadOutcome::Fill) {
+        ad = std::move(q.filled);
+        ad->id_ = nextId_++;
+        ad->outcome_ = NextShowOutcome(q.format);
+        if (rewarded) {
+          const AdFormatBehaviour& b = settings_.Behaviour(q.format);
+          ad->reward_.type = b.rewardType;
+          ad->reward_.amount = b.rewardAmount;
+        }
+      } else if (q.outcome == AdLoadOutcome::Error) {
+        error = &ErrorOf(q);
+      }
+      if (rewarded)
+        q.rewardedDone(std::static_pointer_cast<AdRewarded>(std::move(ad)), error);
+      else
+        q.interstitialDone(std::static_pointer_cast<AdInterstitial>(std::move(ad)), error);
+      return;
+    }
+    case Delivery::BannerLoaded: {
+      std::shared_ptr<AdBanner> b = q.banner.lock();
+      if (!b || b->destroyed_ || b->loadSerial_ != q.serial) return;
+      b->loading_ = false;
+      if (q.outcome == AdLoadOutcome::Fill) {
+        b->loaded_ = true;
+        BannerChanged(*b);
+        b->onLoaded();
+      } else {
+        b->onLoadFailed(ErrorOf(q));
+      }
+      return;
+    }
+    case Delivery::FailedToShow:
+    case Delivery::Closed:
+    case Delivery::RewardEarned: {
+      std::shared_ptr<AdFullScreen> a = q.ad.lock();
+      if (!a || a->destroyed_) return;
+      if (q.kind == Delivery::FailedToShow) {
+        a->onFailedToShow(ErrorOf(q));
+      } else if (q.kind == Delivery::Closed) {
+        a->onClosed();
+      } else {
+        auto onReward = std::move(a->onReward_);
+        a->onReward_ = nullptr;
+        if (onReward) onReward(a->reward_);
+      }
+      return;
+    }
+  }
 }
 
 void AdNetwork::Update() {
   presenter_->Advance(engine_.time().unscaledDeltaTime);
   if (queue_.empty()) return;
   const double now = engine_.time().unscaledTime;
-  const size_t n = queue_.size();  // what a callback queues waits for the next frame
+  const size_t n = queue_.size();  // what a delivery queues waits for the next frame
   bool delivered = false;
   for (size_t i = 0; i < n; ++i) {
-    if (!queue_[i].fire || queue_[i].due > now + 1e-9) continue;
-    std::function<void()> fire = std::move(queue_[i].fire);
-    queue_[i].fire = nullptr;
+    if (queue_[i].delivered || queue_[i].due > now + 1e-9) continue;
+    Queued q = std::move(queue_[i]);  // a delivery may queue more (and move queue_)
+    queue_[i].delivered = true;
     delivered = true;
-    fire();  // may queue more (and move queue_)
+    Deliver(q);
   }
-  if (delivered) std::erase_if(queue_, [](const Queued& q) { return !q.fire; });
+  if (delivered) std::erase_if(queue_, [](const Queued& q) { return q.delivered; });
 }
 
 }  // namespace eng

@@ -11,16 +11,20 @@
 // result is due when its latency (real seconds) has passed; callbacks queued while the pump runs
 // wait for the next frame. Results for a destroyed advertisement or view are dropped.
 //
-// With nothing loading, showing or queued, a frame of the pump allocates nothing.
+// Once warmed up (the first load of each format, the first show) the network allocates nothing: a
+// load, a show and their events queue plain data, and the advertisements and banner views that
+// their owners let go are kept and made again (engine/ads/ad_recycler.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ads/ad_banner.h"
 #include "engine/ads/ad_full_screen.h"
 #include "engine/ads/ad_presenter.h"
+#include "engine/ads/ad_recycler.h"
 #include "engine/ads/ad_settings.h"
 #include "engine/core/engine.h"
 #include "engine/math/random.h"
@@ -59,13 +63,13 @@ class AdNetwork final : public EngineModule {
   bool pauseAppOnBackground() const { return pauseOnBackground_; }
 
   // ---- formats ----
-  std::shared_ptr<AdBanner> CreateBanner(const std::string& unitId, AdSize size, BannerEdge edge);
+  std::shared_ptr<AdBanner> CreateBanner(std::string_view unitId, AdSize size, BannerEdge edge);
   // The completion gets an advertisement and no error, or an error, or (scripted "Empty") neither;
   // a scripted "Lost" load never completes.
   using InterstitialDone = std::function<void(std::shared_ptr<AdInterstitial>, const AdError*)>;
   using RewardedDone = std::function<void(std::shared_ptr<AdRewarded>, const AdError*)>;
-  void LoadInterstitial(const std::string& unitId, const AdRequest& request, InterstitialDone done);
-  void LoadRewarded(const std::string& unitId, const AdRequest& request, RewardedDone done);
+  void LoadInterstitial(std::string_view unitId, const AdRequest& request, InterstitialDone done);
+  void LoadRewarded(std::string_view unitId, const AdRequest& request, RewardedDone done);
   // Loads asked for so far, per format (banner loads included).
   int loadsRequested(AdFormat format) const { return loadsRequested_[Index(format)]; }
 
@@ -86,17 +90,46 @@ class AdNetwork final : public EngineModule {
   friend class AdFullScreen;
   friend class AdPresenter;
 
+  // What the pump hands out, kept as plain data so that queuing allocates nothing.
+  enum class Delivery { Call, FullScreenLoaded, BannerLoaded, FailedToShow, Closed, RewardEarned };
+  enum class ErrorText {
+    None,
+    InvalidUnit,
+    Offline,
+    NoFill,
+    AlreadyShown,
+    AnotherShowing,
+    Expired,
+    FailedToShow
+  };
   struct Queued {
-    double due;
-    std::function<void()> fire;
+    double due = 0;
+    Delivery kind = Delivery::Call;
+    bool delivered = false;
+    AdFormat format = AdFormat::Banner;
+    AdLoadOutcome outcome = AdLoadOutcome::Fill;
+    ErrorText error = ErrorText::None;
+    uint64_t serial = 0;                   // BannerLoaded: the view's load it answers
+    std::function<void()> call;            // Call
+    std::shared_ptr<AdFullScreen> filled;  // FullScreenLoaded with a fill: the advertisement to hand out
+    InterstitialDone interstitialDone;     // FullScreenLoaded
+    RewardedDone rewardedDone;
+    std::weak_ptr<AdFullScreen> ad;  // FailedToShow, Closed, RewardEarned
+    std::weak_ptr<AdBanner> banner;  // BannerLoaded
   };
   static int Index(AdFormat f) { return static_cast<int>(f); }
-  void Enqueue(double delaySeconds, std::function<void()> fire);
+  Queued& Enqueue(double delaySeconds, Delivery kind);
+  void Enqueue(double delaySeconds, std::function<void()> call);
+  void Deliver(Queued& q);
+  // The error of a delivery, in a buffer reused from one to the next.
+  const AdError& ErrorOf(const Queued& q);
   // The result of the next load of a format: script, then fill; an error while offline.
-  AdLoadOutcome NextLoadOutcome(AdFormat format, const std::string& unitId, AdError& error);
+  AdLoadOutcome NextLoadOutcome(AdFormat format, std::string_view unitId, ErrorText& error);
   AdShowOutcome NextShowOutcome(AdFormat format);
-  template <class Ad, class Done>
-  void LoadFullScreen(AdFormat format, const std::string& unitId, Done done);
+  Queued* LoadFullScreen(AdFormat format, std::string_view unitId);
+  // A kept advertisement of its type made again for `unitId`, or a new one.
+  template <class Ad>
+  std::shared_ptr<Ad> MakeFullScreen(ads_detail::Recycler<Ad>& made, std::string_view unitId);
 
   // Called by the advertisements.
   void BannerLoad(AdBanner& banner);
@@ -113,6 +146,10 @@ class AdNetwork final : public EngineModule {
   AdNetworkSettings settings_;
   std::unique_ptr<AdPresenter> presenter_;
   std::vector<Queued> queue_;
+  AdError error_;
+  std::shared_ptr<ads_detail::Recycler<AdInterstitial>> interstitials_;
+  std::shared_ptr<ads_detail::Recycler<AdRewarded>> rewardeds_;
+  std::shared_ptr<ads_detail::Recycler<AdBanner>> bannerViews_;
   std::vector<BannerSlot> banners_;  // what the presenter has been told, to hand over on a change
   FullScreenAdView currentView_;
   Random random_;

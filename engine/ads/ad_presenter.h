@@ -7,7 +7,7 @@
 // A presenter runs on the frame loop. It must not call back into advertisements or their owners:
 // it only reports. HeadlessAdPresenter, the default, stands in for a viewer with a clock.
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ads/ad_types.h"
@@ -16,9 +16,11 @@ namespace eng {
 
 class AdNetwork;
 
+// The ad unit identifiers below point into the banner view or advertisement itself: they stay valid
+// while the presenter shows it (until RemoveBanner or CloseFullScreen, or the viewer's close).
 struct BannerSlot {
   uint64_t id = 0;
-  std::string unitId;
+  std::string_view unitId;
   AdSize size;
   BannerEdge edge = BannerEdge::Bottom;
   bool visible = false;  // loaded and shown
@@ -27,7 +29,7 @@ struct BannerSlot {
 struct FullScreenAdView {
   uint64_t id = 0;
   AdFormat format = AdFormat::Interstitial;
-  std::string unitId;
+  std::string_view unitId;
   // Rewarded: the reward is earned when this countdown (real seconds) ends. 0 otherwise.
   float countdownSeconds = 0;
   // The close control appears after this many real seconds (a hanging advertisement holds it back).

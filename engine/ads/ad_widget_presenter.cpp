@@ -134,7 +134,7 @@ void WidgetAdPresenter::OpenFullScreen(const FullScreenAdView& view) {
   if (UiImage* bar = countdownBar_.get()) bar->fillAmount = 0;
   if (UiText* body = bodyText_.get())
     body->SetText(rewarded ? "Rewarded test advertisement" : "Interstitial test advertisement");
-  if (UiText* unit = unitText_.get()) unit->SetText(view.unitId);
+  if (UiText* unit = unitText_.get()) unit->SetText(std::string(view.unitId));
   shownSeconds_ = -1;
   ShowCountdown();
   if (Object* c = close_.get()) c->SetActive(view.closeLockSeconds <= 0);

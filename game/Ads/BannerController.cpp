@@ -25,14 +25,14 @@ BannerController::BannerController()
            "[BannerController] Max load attempts reached"},
           [this] { Request(); }, [this] { pendingShow = false; }) {}
 
-std::string BannerController::IOS_ID() const {
+std::string_view BannerController::IOS_ID() const {
   const eng::AdNetwork* network = eng::AdNetwork::Find();
-  return network ? network->settings().bannerUnit.ios : std::string();
+  return network ? std::string_view(network->settings().bannerUnit.ios) : std::string_view();
 }
 
-std::string BannerController::Android_ID() const {
+std::string_view BannerController::Android_ID() const {
   const eng::AdNetwork* network = eng::AdNetwork::Find();
-  return network ? network->settings().bannerUnit.android : std::string();
+  return network ? std::string_view(network->settings().bannerUnit.android) : std::string_view();
 }
 
 void BannerController::OnFirstFrame() {

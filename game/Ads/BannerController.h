@@ -9,6 +9,7 @@
 // frame loop. Without a network no banner is made.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Ads/AdLoadSeries.h"
 #include "engine/ads/ad_network.h"
@@ -41,12 +42,12 @@ class BannerController : public eng::Component {
   bool adsIsShow = false;  // shown by this controller and not hidden since
 
  protected:
-  // The ad unit identifiers, from the ad network's settings. Requests use Android_ID.
-  virtual std::string IOS_ID() const;
-  virtual std::string Android_ID() const;
+  // The ad unit identifiers, viewed in the ad network's settings. Requests use Android_ID.
+  virtual std::string_view IOS_ID() const;
+  virtual std::string_view Android_ID() const;
 
  private:
-  std::string getID() const { return Android_ID(); }
+  std::string_view getID() const { return Android_ID(); }
   void OnBannerAdLoaded();
   void OnBannerAdLoadFailed(const eng::AdError& error);
   eng::Routine StartUp();

@@ -24,14 +24,14 @@ InterstitalController::InterstitalController()
                   "[InterstitalController] Max load attempts reached"},
                  [this] { LoadAd(); }) {}
 
-std::string InterstitalController::IOS_ID() const {
+std::string_view InterstitalController::IOS_ID() const {
   const eng::AdNetwork* network = eng::AdNetwork::Find();
-  return network ? network->settings().interstitialUnit.ios : std::string();
+  return network ? std::string_view(network->settings().interstitialUnit.ios) : std::string_view();
 }
 
-std::string InterstitalController::Android_ID() const {
+std::string_view InterstitalController::Android_ID() const {
   const eng::AdNetwork* network = eng::AdNetwork::Find();
-  return network ? network->settings().interstitialUnit.android : std::string();
+  return network ? std::string_view(network->settings().interstitialUnit.android) : std::string_view();
 }
 
 void InterstitalController::OnFirstFrame() {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Ads/AdLoadSeries.h"
 #include "engine/ads/ad_network.h"
@@ -40,13 +41,13 @@ class InterstitalController : public eng::Component {
   void OnDestroy() override;
 
  protected:
-  // The ad unit identifiers, from the ad network's settings. Loads use Android_ID.
-  virtual std::string IOS_ID() const;
-  virtual std::string Android_ID() const;
+  // The ad unit identifiers, viewed in the ad network's settings. Loads use Android_ID.
+  virtual std::string_view IOS_ID() const;
+  virtual std::string_view Android_ID() const;
 
  private:
   static constexpr float AD_TIMEOUT = 30;
-  std::string getID() const { return Android_ID(); }
+  std::string_view getID() const { return Android_ID(); }
   eng::Routine StartUp();
   void LoadAd();
   void OnLoadComplete(uint64_t load, std::shared_ptr<eng::AdInterstitial> ad, const eng::AdError* error);

@@ -27,14 +27,14 @@ RewardedController::RewardedController()
                   "[RewardedController] Max load attempts reached"},
                  [this] { LoadAd(); }) {}
 
-std::string RewardedController::IOS_ID() const {
+std::string_view RewardedController::IOS_ID() const {
   const eng::AdNetwork* network = eng::AdNetwork::Find();
-  return network ? network->settings().rewardedUnit.ios : std::string();
+  return network ? std::string_view(network->settings().rewardedUnit.ios) : std::string_view();
 }
 
-std::string RewardedController::Android_ID() const {
+std::string_view RewardedController::Android_ID() const {
   const eng::AdNetwork* network = eng::AdNetwork::Find();
-  return network ? network->settings().rewardedUnit.android : std::string();
+  return network ? std::string_view(network->settings().rewardedUnit.android) : std::string_view();
 }
 
 void RewardedController::OnFirstFrame() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Ads/AdLoadSeries.h"
 #include "engine/ads/ad_network.h"
@@ -48,12 +49,12 @@ class RewardedController : public eng::Component {
   int dataValue = 0;                  // value of the current show's reward
 
  protected:
-  // The ad unit identifiers, from the ad network's settings. Loads use Android_ID.
-  virtual std::string IOS_ID() const;
-  virtual std::string Android_ID() const;
+  // The ad unit identifiers, viewed in the ad network's settings. Loads use Android_ID.
+  virtual std::string_view IOS_ID() const;
+  virtual std::string_view Android_ID() const;
 
  private:
-  std::string getID() const { return Android_ID(); }
+  std::string_view getID() const { return Android_ID(); }
   eng::Routine StartUp();
   void LoadAd();
   void OnLoadComplete(uint64_t load, std::shared_ptr<eng::AdRewarded> ad, const eng::AdError* error);

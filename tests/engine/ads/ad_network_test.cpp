@@ -321,6 +321,46 @@ TEST_F(AdNetworkTest, AnAdDroppedWhileShowingLeavesTheScreen) {
   EXPECT_FALSE(net->headlessPresenter()->fullScreen());
 }
 
+// The network makes the advertisements and banner views their owners let go again, as new: what
+// was subscribed to or queued for an earlier life does not reach the next one.
+TEST_F(AdNetworkTest, AnAdOrViewMadeAgainStartsAfresh) {
+  auto first = LoadedInterstitial();
+  int oldEvents = 0;
+  first->onClosed.Subscribe([&] { ++oldEvents; });
+  first->Show();
+  Frames(62, kDt);  // shown for a second, closed
+  ASSERT_EQ(oldEvents, 1);
+  const AdFullScreen* object = first.get();
+  const uint64_t firstId = first->id();
+  first.reset();
+  auto second = LoadedInterstitial();
+  ASSERT_EQ(second.get(), object);
+  EXPECT_NE(second->id(), firstId);
+  EXPECT_TRUE(second->CanShow());
+  int newEvents = 0;
+  second->onClosed.Subscribe([&] { ++newEvents; });
+  second->Show();
+  Frames(62, kDt);
+  EXPECT_EQ(oldEvents, 1);
+  EXPECT_EQ(newEvents, 1);
+
+  // A view let go with its load in flight: the load's result does not reach the view's next life.
+  auto banner = net->CreateBanner("unit", AdSize::Standard(), BannerEdge::Bottom);
+  banner->Load({});
+  const AdBanner* view = banner.get();
+  banner.reset();
+  auto again = net->CreateBanner("unit", AdSize::Standard(), BannerEdge::Bottom);
+  ASSERT_EQ(again.get(), view);
+  int loaded = 0;
+  again->onLoaded.Subscribe([&] { ++loaded; });
+  Frames(2, kDt);
+  EXPECT_EQ(loaded, 0);
+  EXPECT_FALSE(again->loaded());
+  again->Load({});
+  Frames(1, kDt);
+  EXPECT_EQ(loaded, 1);
+}
+
 TEST_F(AdNetworkTest, AnAdOutlivingItsNetworkIsInert) {
   auto ad = LoadedInterstitial();
   auto banner = net->CreateBanner("unit", AdSize::Standard(), BannerEdge::Bottom);

@@ -12,20 +12,7 @@ using ads_test::kDt;
 
 namespace {
 
-class AdsControllerTest : public ads_test::AdsTest {
- protected:
-  // The facade on one object with the three controllers wired, as the game scene has it; the
-  // controllers' first advertisements have loaded.
-  AdsController* Wired() {
-    Object& o = engine->CreateObject("AdsController");
-    AdsController* ads = o.AddComponent<AdsController>();
-    ads->bannerController = o.AddComponent<BannerController>();
-    ads->interstitalController = o.AddComponent<InterstitalController>();
-    ads->rewardedController = o.AddComponent<RewardedController>();
-    Frames(1, kDt);
-    return ads;
-  }
-};
+class AdsControllerTest : public ads_test::AdsTest {};
 
 enum class Setup { Offline, OnlineWithoutController, OnlineWithController };
 

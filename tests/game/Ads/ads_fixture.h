@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Ads/AdsController.h"
 #include "engine/ads/ad_network.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -50,6 +51,17 @@ class AdsTest : public testing_support::EngineTest {
     eng::AdNetworkSettings s = network->settings();
     s.Behaviour(format).showScript = std::move(shows);
     network->SetSettings(s);
+  }
+  // The facade on one object with the three controllers wired, as the game scene has it; the
+  // controllers' first advertisements have loaded.
+  AdsController* Wired() {
+    eng::Object& o = engine->CreateObject("AdsController");
+    AdsController* ads = o.AddComponent<AdsController>();
+    ads->bannerController = o.AddComponent<BannerController>();
+    ads->interstitalController = o.AddComponent<InterstitalController>();
+    ads->rewardedController = o.AddComponent<RewardedController>();
+    Frames(1, kDt);
+    return ads;
   }
   template <class C>
   C* Add(const std::string& name = "Ads") {
