@@ -79,10 +79,10 @@ std::shared_ptr<AudioClip> AudioClip::Failed(std::string path, std::string error
 }
 
 void FieldTraits<std::shared_ptr<AudioClip>>::Read(std::shared_ptr<AudioClip>& v, const nlohmann::json& j,
-                                                   ReadContext& ctx, const std::string& p) {
+                                                   ReadContext& ctx, const JsonPath& p) {
   if (j.is_null()) return v.reset();
   if (!j.is_string()) return ctx.Error(p, "expected a sound clip path or null");
-  const std::string path = j.get<std::string>();
+  const std::string& path = j.get_ref<const std::string&>();
   if (!ctx.assets()) return ctx.Error(p, "assets cannot be referenced here");
   std::vector<std::string> errors;
   v = ctx.assets()->Load<AudioClip>(path, &errors);

@@ -63,7 +63,7 @@ template <>
 struct FieldTraits<std::shared_ptr<AudioClip>> : FieldTraitsBase<std::shared_ptr<AudioClip>> {
   static std::string Name() { return "audioclip"; }
   static void Read(std::shared_ptr<AudioClip>& v, const nlohmann::json& j, ReadContext& ctx,
-                   const std::string& p);
+                   const JsonPath& p);
   static nlohmann::json Write(const std::shared_ptr<AudioClip>& v, WriteContext&) {
     if (!v) return nullptr;
     return v->name();

@@ -128,7 +128,7 @@ std::string MixerGroupRef::Text() const {
 }
 
 void FieldTraits<MixerGroupRef>::Read(MixerGroupRef& v, const nlohmann::json& j, ReadContext& ctx,
-                                      const std::string& p) {
+                                      const JsonPath& p) {
   if (j.is_null()) {
     v = {};
     return;

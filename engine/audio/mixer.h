@@ -97,7 +97,7 @@ struct MixerGroupRef {
 template <>
 struct FieldTraits<MixerGroupRef> {
   static std::string Name() { return "mixergroup"; }
-  static void Read(MixerGroupRef& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p);
+  static void Read(MixerGroupRef& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p);
   static nlohmann::json Write(const MixerGroupRef& v, WriteContext&) {
     if (!v.mixer) return nullptr;
     return v.Text();

@@ -173,10 +173,11 @@ void Engine::DestroyImmediate(Component* c) {
 
 // Disable and destroy hooks for a whole subtree, children first for destroy.
 void Engine::SendDestroyHooks(Object& o) {
-  std::vector<Ref<Component>> comps;
-  for (auto& c : o.components_) comps.emplace_back(c.get());
-  for (auto& r : comps) {
-    Component* c = r.get();
+  const size_t first = hookComponents_.size();
+  for (auto& c : o.components_) hookComponents_.emplace_back(c.get());
+  const size_t last = hookComponents_.size();
+  for (size_t i = first; i < last; ++i) {
+    Component* c = hookComponents_[i].get();
     if (!c || c->destroyed_) continue;
     if (c->enableSent_) {
       c->enableSent_ = false;
@@ -184,12 +185,14 @@ void Engine::SendDestroyHooks(Object& o) {
       c->OnDisable();
     }
   }
-  std::vector<Ref<Object>> kids;
-  for (auto& ch : o.children_) kids.emplace_back(ch.get());
-  for (auto& k : kids)
-    if (Object* ch = k.get()) SendDestroyHooks(*ch);
-  for (auto& r : comps) {
-    Component* c = r.get();
+  const size_t firstKid = hookObjects_.size();
+  for (auto& ch : o.children_) hookObjects_.emplace_back(ch.get());
+  const size_t lastKid = hookObjects_.size();
+  for (size_t i = firstKid; i < lastKid; ++i)
+    if (Object* ch = hookObjects_[i].get()) SendDestroyHooks(*ch);
+  hookObjects_.resize(firstKid);
+  for (size_t i = first; i < last; ++i) {
+    Component* c = hookComponents_[i].get();
     if (!c || c->destroyed_) continue;
     StopAllRoutines(*c);
     CancelInvoke(*c, {});
@@ -197,6 +200,7 @@ void Engine::SendDestroyHooks(Object& o) {
     if (c->created_) c->OnDestroy();
     ComponentStoppedLive(*c);
   }
+  hookComponents_.resize(first);
 }
 
 void Engine::DestroyObjectNow(Object& o) {
@@ -269,30 +273,33 @@ Object* Engine::FindObjectByName(std::string_view name) const {
   return found;
 }
 
+void Engine::CollectBuilt(Object& o) {
+  if (!o.activeSelf_) return;
+  for (auto& c : o.components_) hookComponents_.emplace_back(c.get());
+  for (auto& ch : o.children_) CollectBuilt(*ch);
+}
+
 void Engine::ActivateBuilt(Object& root) {
   if (!root.activeInHierarchy()) return;
   // Creation hooks of the whole tree first, then enable hooks, as a loaded scene expects.
-  std::vector<Ref<Component>> all;
-  std::function<void(Object&)> collect = [&](Object& o) {
-    if (!o.activeSelf_) return;
-    for (auto& c : o.components_) all.emplace_back(c.get());
-    for (auto& ch : o.children_) collect(*ch);
-  };
-  collect(root);
-  for (auto& r : all) {
-    Component* c = r.get();
+  const size_t first = hookComponents_.size();
+  CollectBuilt(root);
+  const size_t last = hookComponents_.size();
+  for (size_t i = first; i < last; ++i) {
+    Component* c = hookComponents_[i].get();
     if (!c || c->destroyed_ || c->created_ || !c->object_->activeInHierarchy()) continue;
     c->created_ = true;
     c->OnCreate();
   }
-  for (auto& r : all) {
-    Component* c = r.get();
+  for (size_t i = first; i < last; ++i) {
+    Component* c = hookComponents_[i].get();
     if (!c || c->destroyed_ || !c->enabled_ || c->enableSent_ || !c->object_->activeInHierarchy())
       continue;
     c->enableSent_ = true;
     c->OnEnable();
-    if (r) ComponentBecameLive(*c);
+    if (hookComponents_[i]) ComponentBecameLive(*c);
   }
+  hookComponents_.resize(first);
 }
 
 // ---------------------------------------------------------------- hook lists
@@ -443,14 +450,15 @@ void Engine::EndOfFrame() {
 void Engine::ProcessDestroyQueue() {
   // Destruction hooks may ask for more destruction: loop until the queues are empty.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-    auto comps = std::move(componentDestroyQueue_);
-    componentDestroyQueue_.clear();
-    for (auto& r : comps)
-      if (Component* c = r.get()) DestroyComponentNow(*c);
-    auto objs = std::move(destroyQueue_);
-    destroyQueue_.clear();
-    for (auto& r : objs)
-      if (Object* o = r.get()) DestroyObjectNow(*o);
+    // Hooks queue more into the (swapped-in, emptied) queues while these are walked.
+    destroyingComponents_.swap(componentDestroyQueue_);
+    for (size_t i = 0; i < destroyingComponents_.size(); ++i)
+      if (Component* c = destroyingComponents_[i].get()) DestroyComponentNow(*c);
+    destroyingComponents_.clear();
+    destroyingObjects_.swap(destroyQueue_);
+    for (size_t i = 0; i < destroyingObjects_.size(); ++i)
+      if (Object* o = destroyingObjects_[i].get()) DestroyObjectNow(*o);
+    destroyingObjects_.clear();
   }
 }
 

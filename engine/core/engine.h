@@ -191,6 +191,7 @@ class Engine {
   void DestroyObjectNow(Object& o);
   void DestroyComponentNow(Component& c);
   void SendDestroyHooks(Object& o);
+  void CollectBuilt(Object& o);
   void UnloadScenes();
   void CompactLists();
 
@@ -217,6 +218,13 @@ class Engine {
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<TimedDestroy> timedDestroys_;
+  // Kept scratch lists, so building and destroying objects allocates nothing of its own once
+  // warm. Hooks may build or destroy more (nested walks stack their snapshots on the same list,
+  // each taking back its own part when done): entries are read by index.
+  std::vector<Ref<Object>> destroyingObjects_;
+  std::vector<Ref<Component>> destroyingComponents_;
+  std::vector<Ref<Component>> hookComponents_;  // snapshots for destroy and activation hooks
+  std::vector<Ref<Object>> hookObjects_;
 
   std::vector<RoutineSlot> routines_;
   std::vector<uint32_t> freeRoutines_;

@@ -63,26 +63,34 @@ void EventList::Invoke(const Value& argument) const {
 
 namespace {
 
-// Passes errors on with the method's name and the kind it takes in front, and counts them.
+// Passes errors on with the method's name and the kind it takes in front ("Door.Open takes a
+// float: "), written only when there is an error, and counts them.
 class ArgumentContext final : public ReadContext {
  public:
-  ArgumentContext(ReadContext& inner, std::string prefix) : inner_(inner), prefix_(std::move(prefix)) {}
-  void Error(const std::string& pointer, const std::string& message) override {
+  ArgumentContext(ReadContext& inner, const Component& comp, const std::string& method, const MethodInfo& m)
+      : inner_(inner), comp_(comp), method_(method), m_(m) {}
+  void Error(const JsonPath& at, const std::string& message) override {
     ++errors;
-    inner_.Error(pointer, prefix_ + message);
+    inner_.Error(at, Takes(comp_, method_, m_) + ": " + message);
   }
   Target Resolve(int64_t id) override { return inner_.Resolve(id); }
   AssetDB* assets() override { return inner_.assets(); }
   int errors = 0;
 
+  static std::string Takes(const Component& comp, const std::string& method, const MethodInfo& m) {
+    return comp.typeName() + "." + method + " takes " + ArgDescription(m);
+  }
+
  private:
   ReadContext& inner_;
-  std::string prefix_;
+  const Component& comp_;
+  const std::string& method_;
+  const MethodInfo& m_;
 };
 
 // The component a call entry names: its "target" (and "component"), or null after an error.
 Component* CallTarget(const nlohmann::json& e, const std::string& name, ReadContext& ctx,
-                      const std::string& ip, bool& nullTarget) {
+                      const JsonPath& ip, bool& nullTarget) {
   auto target = e.find("target");
   if (target == e.end()) {
     ctx.Error(ip, "event call without \"target\"");
@@ -93,35 +101,35 @@ Component* CallTarget(const nlohmann::json& e, const std::string& name, ReadCont
     return nullptr;
   }
   if (!target->is_number_integer()) {
-    ctx.Error(ip + "/target", "expected the local id of the called component or its object");
+    ctx.Error(ip.Verbatim("target"), "expected the local id of the called component or its object");
     return nullptr;
   }
   ReadContext::Target t = ctx.Resolve(target->get<int64_t>());
   if (!t.object) {
-    ctx.Error(ip + "/target", "dangling reference " + target->dump());
+    ctx.Error(ip.Verbatim("target"), "dangling reference " + target->dump());
     return nullptr;
   }
   if (auto typeKey = e.find("component"); typeKey != e.end()) {
     if (!typeKey->is_string()) {
-      ctx.Error(ip + "/component", "expected a component type name");
+      ctx.Error(ip.Verbatim("component"), "expected a component type name");
       return nullptr;
     }
-    const std::string want = typeKey->get<std::string>();
+    const std::string& want = typeKey->get_ref<const std::string&>();
     if (t.component) {
       if (t.component->typeName() == want) return t.component;
-      ctx.Error(ip + "/component",
+      ctx.Error(ip.Verbatim("component"),
                 "target " + target->dump() + " is a " + t.component->typeName() + ", not " + want);
       return nullptr;
     }
     for (auto& c : t.object->components())
       if (c->typeName() == want) return c.get();
-    ctx.Error(ip + "/component", "object \"" + t.object->name() + "\" has no component " + typeKey->dump());
+    ctx.Error(ip.Verbatim("component"), "object \"" + t.object->name() + "\" has no component " + typeKey->dump());
     return nullptr;
   }
   if (t.component) return t.component;
   for (auto& c : t.object->components())
     if (c->type() && c->type()->FindMethod(name)) return c.get();
-  ctx.Error(ip + "/method",
+  ctx.Error(ip.Verbatim("method"),
             "no component of object \"" + t.object->name() + "\" has a method \"" + name + "\"");
   return nullptr;
 }
@@ -151,12 +159,13 @@ nlohmann::json ArgumentJson(const Value& v, WriteContext& c) {
 }  // namespace
 
 void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadContext& ctx,
-                    const std::string& p, const TypeInfo* record) {
+                    const JsonPath& p, const TypeInfo* record) {
   out.clear();
   if (j.is_null()) return;
   if (!j.is_array()) return ctx.Error(p, "expected a list of event calls {\"target\": id, \"method\": name}");
+  out.reserve(j.size());
   for (size_t i = 0; i < j.size(); ++i) {
-    const std::string ip = p + "/" + std::to_string(i);
+    const JsonPath ip = p.Index(i);
     const nlohmann::json& e = j[i];
     if (!e.is_object()) {
       ctx.Error(ip, "expected an event call {\"target\": id, \"method\": name}");
@@ -166,15 +175,15 @@ void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadCo
     for (auto it = e.begin(); it != e.end(); ++it)
       if (it.key() != "target" && it.key() != "method" && it.key() != "component" && it.key() != "argument" &&
           it.key() != "recordField") {
-        ctx.Error(ip + "/" + it.key(), "unknown event call key \"" + it.key() + "\"");
+        ctx.Error(ip.Verbatim(it.key()), "unknown event call key \"" + it.key() + "\"");
         bad = true;
       }
     auto method = e.find("method");
-    if (method == e.end() || !method->is_string() || method->get<std::string>().empty()) {
+    if (method == e.end() || !method->is_string() || method->get_ref<const std::string&>().empty()) {
       ctx.Error(ip, "event call without \"method\"");
       continue;
     }
-    const std::string name = method->get<std::string>();
+    const std::string& name = method->get_ref<const std::string&>();
     bool nullTarget = false;
     Component* comp = CallTarget(e, name, ctx, ip, nullTarget);
     if (!comp) {
@@ -184,39 +193,37 @@ void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadCo
     }
     const MethodInfo* m = comp->type() ? comp->type()->FindMethod(name) : nullptr;
     if (!m) {
-      ctx.Error(ip + "/method", comp->typeName() + " has no method \"" + name + "\"");
+      ctx.Error(ip.Verbatim("method"), comp->typeName() + " has no method \"" + name + "\"");
       continue;
     }
     BoundCall call{comp, name, false, {}, {}};
     if (auto rf = e.find("recordField"); rf != e.end()) {
-      const std::string takes = comp->typeName() + "." + name + " takes " + ArgDescription(*m);
-      if (!rf->is_string() || rf->get<std::string>().empty()) {
-        ctx.Error(ip + "/recordField", "expected the name of a field of the raised record");
+      if (!rf->is_string() || rf->get_ref<const std::string&>().empty()) {
+        ctx.Error(ip.Verbatim("recordField"), "expected the name of a field of the raised record");
         continue;
       }
       if (e.contains("argument")) {
-        ctx.Error(ip + "/recordField", "a call takes either \"argument\" or \"recordField\"");
+        ctx.Error(ip.Verbatim("recordField"), "a call takes either \"argument\" or \"recordField\"");
         continue;
       }
       if (m->arg == ArgKind::None || m->arg == ArgKind::Record) {
-        ctx.Error(ip + "/recordField", takes + ", not a field of a record");
+        ctx.Error(ip.Verbatim("recordField"), ArgumentContext::Takes(*comp, name, *m) + ", not a field of a record");
         continue;
       }
-      if (record && !record->FindField(rf->get<std::string>())) {
-        ctx.Error(ip + "/recordField", record->name + " has no field \"" + rf->get<std::string>() + "\"");
+      if (record && !record->FindField(rf->get_ref<const std::string&>())) {
+        ctx.Error(ip.Verbatim("recordField"), record->name + " has no field \"" + rf->get<std::string>() + "\"");
         continue;
       }
-      call.recordField = rf->get<std::string>();
+      call.recordField = rf->get_ref<const std::string&>();
     }
     if (auto a = e.find("argument"); a != e.end()) {
-      const std::string takes = comp->typeName() + "." + name + " takes " + ArgDescription(*m);
       if (!m->readArg) {
-        ctx.Error(ip + "/argument",
-                  takes + (m->arg == ArgKind::Record ? "; it cannot be given in a file" : ""));
+        ctx.Error(ip.Verbatim("argument"), ArgumentContext::Takes(*comp, name, *m) +
+                                               (m->arg == ArgKind::Record ? "; it cannot be given in a file" : ""));
         continue;
       }
-      ArgumentContext actx(ctx, takes + ": ");
-      m->readArg(*a, actx, ip + "/argument", call.argument);
+      ArgumentContext actx(ctx, *comp, name, *m);
+      m->readArg(*a, actx, ip.Verbatim("argument"), call.argument);
       if (actx.errors) continue;
       call.hasArgument = true;
     }

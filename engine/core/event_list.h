@@ -45,7 +45,7 @@ struct BoundCall {
 // Reads a list of calls; bad entries are reported and left out. `record`: the type of the record
 // the list is raised with, when it is known, to check "recordField" against.
 void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadContext& ctx,
-                    const std::string& p, const TypeInfo* record = nullptr);
+                    const JsonPath& p, const TypeInfo* record = nullptr);
 nlohmann::json WriteBoundCalls(const std::vector<BoundCall>& calls, WriteContext& ctx);
 // Runs each call over a copy of the list (a call may change the list it runs from).
 void RunBoundCalls(const std::vector<BoundCall>& calls, const Value& raised);
@@ -77,7 +77,7 @@ class EventList {
 template <>
 struct FieldTraits<EventList> : FieldTraitsBase<EventList> {
   static std::string Name() { return "events"; }
-  static void Read(EventList& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(EventList& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     ReadBoundCalls(v.calls(), j, ctx, p);
   }
   static nlohmann::json Write(const EventList& v, WriteContext& c) { return WriteBoundCalls(v.calls(), c); }

@@ -81,7 +81,7 @@ struct FieldTraitsBase {
 template <>
 struct FieldTraits<bool> {
   static std::string Name() { return "bool"; }
-  static void Read(bool& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(bool& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     if (j.is_boolean()) v = j.get<bool>();
     else ctx.Error(p, "expected bool, found " + detail::TypeOfJson(j));
   }
@@ -96,7 +96,7 @@ struct FieldTraits<bool> {
 template <>
 struct FieldTraits<int> {
   static std::string Name() { return "int"; }
-  static void Read(int& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(int& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     if (j.is_number_integer()) {
       int64_t i = j.get<int64_t>();
       if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT32_MAX)) i = INT64_MAX;
@@ -121,7 +121,7 @@ struct FieldTraits<int> {
 template <>
 struct FieldTraits<float> {
   static std::string Name() { return "float"; }
-  static void Read(float& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(float& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     if (!j.is_number()) return ctx.Error(p, "expected number, found " + detail::TypeOfJson(j));
     double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
@@ -140,8 +140,8 @@ struct FieldTraits<float> {
 template <>
 struct FieldTraits<std::string> {
   static std::string Name() { return "string"; }
-  static void Read(std::string& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
-    if (j.is_string()) v = j.get<std::string>();
+  static void Read(std::string& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
+    if (j.is_string()) v = j.get_ref<const std::string&>();
     else ctx.Error(p, "expected string, found " + detail::TypeOfJson(j));
   }
   static nlohmann::json Write(const std::string& v, WriteContext&) { return v; }
@@ -155,7 +155,7 @@ struct FieldTraits<std::string> {
 template <int N, class V>
 struct VecTraits {
   static std::string Name() { return "vector" + std::to_string(N); }
-  static void Read(V& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(V& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     float f[N];
     if (!detail::ReadFloatArray(j, f, N, N))
       return ctx.Error(p, "expected an array of " + std::to_string(N) + " numbers");
@@ -183,7 +183,7 @@ struct FieldTraits<glm::vec4> : VecTraits<4, glm::vec4> {};
 template <>
 struct FieldTraits<glm::quat> {
   static std::string Name() { return "rotation"; }
-  static void Read(glm::quat& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(glm::quat& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     float f[3];
     if (!detail::ReadFloatArray(j, f, 3, 3))
       return ctx.Error(p, "expected Euler angles [x, y, z] in degrees");
@@ -204,7 +204,7 @@ struct FieldTraits<glm::quat> {
 template <>
 struct FieldTraits<Color> {
   static std::string Name() { return "color"; }
-  static void Read(Color& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p);
+  static void Read(Color& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p);
   static nlohmann::json Write(const Color& v, WriteContext&) {
     return {detail::FloatJson(v.r), detail::FloatJson(v.g), detail::FloatJson(v.b),
             detail::FloatJson(v.a)};
@@ -220,7 +220,7 @@ struct FieldTraits<Color> {
 template <>
 struct FieldTraits<LayerMask> : FieldTraitsBase<LayerMask> {
   static std::string Name() { return "layermask"; }
-  static void Read(LayerMask& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(LayerMask& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     if (j.is_number_integer()) {
       int64_t i = j.get<int64_t>();
       if (j.is_number_unsigned() && j.get<uint64_t>() > 0xFFFFFFFFull) i = -2;
@@ -233,7 +233,7 @@ struct FieldTraits<LayerMask> : FieldTraitsBase<LayerMask> {
     uint32_t bits = 0;
     for (size_t k = 0; k < j.size(); ++k) {
       if (!j[k].is_number_integer() || j[k].get<int64_t>() < 0 || j[k].get<int64_t>() > 31)
-        return ctx.Error(p + "/" + std::to_string(k), "expected a layer number 0..31");
+        return ctx.Error(p.Index(k), "expected a layer number 0..31");
       bits |= 1u << j[k].get<int>();
     }
     v.bits = bits;
@@ -249,11 +249,12 @@ struct FieldTraits<LayerMask> : FieldTraitsBase<LayerMask> {
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static std::string Name() { return "enum"; }
-  static void Read(E& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(E& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     if (j.is_string()) {
+      const std::string& s = j.get_ref<const std::string&>();
       for (auto& [val, name] : EnumNames<E>::values)
-        if (j.get<std::string>() == name) return void(v = val);
-      return ctx.Error(p, "unknown value \"" + j.get<std::string>() + "\"");
+        if (s == name) return void(v = val);
+      return ctx.Error(p, "unknown value \"" + s + "\"");
     }
     if (j.is_number_integer()) {
       for (auto& [val, name] : EnumNames<E>::values)
@@ -287,7 +288,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class T>
 struct FieldTraits<Ref<T>> {
   static std::string Name() { return std::is_same_v<T, Object> ? "object" : "component"; }
-  static void Read(Ref<T>& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(Ref<T>& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     if (j.is_null()) return v.reset();
     if (!j.is_number_integer()) return ctx.Error(p, "expected a reference id or null");
     ReadContext::Target t = ctx.Resolve(j.get<int64_t>());
@@ -330,14 +331,14 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
     : FieldTraitsBase<std::shared_ptr<A>> {
   static std::string Name() { return "asset"; }
   static void Read(std::shared_ptr<A>& v, const nlohmann::json& j, ReadContext& ctx,
-                   const std::string& p) {
+                   const JsonPath& p) {
     if (j.is_null()) return v.reset();
     if (!j.is_string()) return ctx.Error(p, "expected an asset path or null");
     if (!ctx.assets()) return ctx.Error(p, "assets cannot be referenced here");
     std::vector<std::string> errors;
-    v = ctx.assets()->template Load<A>(j.get<std::string>(), &errors);
+    v = ctx.assets()->template Load<A>(j.get_ref<const std::string&>(), &errors);
     if (!v) {
-      ctx.Error(p, "cannot load asset \"" + j.get<std::string>() + "\"" +
+      ctx.Error(p, "cannot load asset \"" + j.get_ref<const std::string&>() + "\"" +
                        (errors.empty() ? std::string() : ": " + errors.front()));
       return;
     }
@@ -355,13 +356,13 @@ template <class U>
 struct FieldTraits<std::vector<U>> : FieldTraitsBase<std::vector<U>> {
   static std::string Name() { return "list<" + FieldTraits<U>::Name() + ">"; }
   static void Read(std::vector<U>& v, const nlohmann::json& j, ReadContext& ctx,
-                   const std::string& p) {
+                   const JsonPath& p) {
     if (!j.is_array()) return ctx.Error(p, "expected a list, found " + detail::TypeOfJson(j));
     v.clear();
     v.reserve(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       v.emplace_back();
-      FieldTraits<U>::Read(v.back(), j[i], ctx, p + "/" + std::to_string(i));
+      FieldTraits<U>::Read(v.back(), j[i], ctx, p.Index(i));
     }
   }
   static nlohmann::json Write(const std::vector<U>& v, WriteContext& c) {
@@ -374,7 +375,7 @@ struct FieldTraits<std::vector<U>> : FieldTraitsBase<std::vector<U>> {
 struct TypeInfo;
 // Plain structs that describe themselves with a static Reflect (designer lists of settings).
 void ReadStruct(void* self, const TypeInfo& type, const nlohmann::json& j, ReadContext& ctx,
-                const std::string& p);
+                const JsonPath& p);
 nlohmann::json WriteStruct(const void* self, const TypeInfo& type, WriteContext& ctx);
 
 template <class S>
@@ -388,7 +389,7 @@ struct FieldTraits<S, std::enable_if_t<std::is_class_v<S> && !std::is_base_of_v<
                                        requires { &S::Reflect; }>>
     : FieldTraitsBase<S> {
   static std::string Name() { return "struct"; }
-  static void Read(S& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(S& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     ReadStruct(&v, StructReflect<S>::Type(), j, ctx, p);
   }
   static nlohmann::json Write(const S& v, WriteContext& c) {

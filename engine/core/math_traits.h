@@ -14,10 +14,11 @@ namespace eng {
 template <>
 struct FieldTraits<Ease> {
   static std::string Name() { return "ease"; }
-  static void Read(Ease& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(Ease& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     if (!j.is_string()) return ctx.Error(p, "expected an ease name such as \"OutQuad\"");
-    if (auto e = EaseFromName(j.get<std::string>())) v = *e;
-    else ctx.Error(p, "unknown ease \"" + j.get<std::string>() + "\"");
+    const std::string& name = j.get_ref<const std::string&>();
+    if (auto e = EaseFromName(name)) v = *e;
+    else ctx.Error(p, "unknown ease \"" + name + "\"");
   }
   static nlohmann::json Write(const Ease& v, WriteContext&) { return EaseName(v); }
   static Value ToValue(const Ease& v) { return static_cast<int>(v); }
@@ -31,19 +32,21 @@ struct FieldTraits<Ease> {
 template <>
 struct FieldTraits<Curve> : FieldTraitsBase<Curve> {
   static std::string Name() { return "curve"; }
-  static void Read(Curve& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(Curve& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     if (j.is_string()) {
-      if (j == "EaseInOut") v = Curve::EaseInOut(0, 0, 1, 1);
-      else if (j == "Linear") v = Curve::Linear(0, 0, 1, 1);
+      const std::string& preset = j.get_ref<const std::string&>();
+      if (preset == "EaseInOut") v = Curve::EaseInOut(0, 0, 1, 1);
+      else if (preset == "Linear") v = Curve::Linear(0, 0, 1, 1);
       else ctx.Error(p, "unknown curve preset " + j.dump());
       return;
     }
     if (!j.is_array()) return ctx.Error(p, "expected a list of curve keys");
     std::vector<CurveKey> keys;
+    keys.reserve(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       float k[4] = {0, 0, 0, 0};
       if (!detail::ReadFloatArray(j[i], k, 2, 4) || j[i].size() == 3)
-        return ctx.Error(p + "/" + std::to_string(i), "expected [time, value] or [time, value, in, out]");
+        return ctx.Error(p.Index(i), "expected [time, value] or [time, value, in, out]");
       keys.push_back({k[0], k[1], k[2], k[3]});
     }
     v.SetKeys(std::move(keys));

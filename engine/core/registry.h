@@ -35,6 +35,7 @@ class Component;
 template <class T>
 constexpr uint16_t ContactHooksOf();  // engine/core/component.h
 class Record;
+class JsonPath;
 class ReadContext;
 class WriteContext;
 template <class T>
@@ -50,7 +51,7 @@ struct FieldInfo {
   bool property = false;
   bool readOnly = false;  // a Getter: set always refuses
   // Reads the field from JSON; reports problems to the context (which knows file positions).
-  std::function<void(void* self, const nlohmann::json& j, ReadContext& ctx, const std::string& ptr)>
+  std::function<void(void* self, const nlohmann::json& j, ReadContext& ctx, const JsonPath& ptr)>
       read;
   std::function<nlohmann::json(const void* self, WriteContext& ctx)> write;
   // Untyped access by name; get gives monostate and set false for kinds Value cannot carry.
@@ -85,7 +86,7 @@ struct MethodInfo {
   std::type_index argType = typeid(void);  // Component and Record: the C++ type taken
   std::string argNames;                    // Enum: its names, for --list
   // Reads an argument fixed in a file; problems go to the context. Null for None and Record.
-  std::function<void(const nlohmann::json& j, ReadContext& ctx, const std::string& ptr, Value& out)> readArg;
+  std::function<void(const nlohmann::json& j, ReadContext& ctx, const JsonPath& ptr, Value& out)> readArg;
   // Whether a value a list is raised with can be handed over as the argument.
   std::function<bool(const Value& v)> accepts;
   // Calls the method; an argument that does not fit gives the parameter's default.
@@ -240,7 +241,7 @@ void Describe(MethodInfo& m) {
     if constexpr (std::is_enum_v<D>)
       for (auto& [val, n] : EnumNames<D>::values)
         m.argNames += (m.argNames.empty() ? "" : ", ") + std::string(n);
-    m.readArg = [](const nlohmann::json& j, ReadContext& ctx, const std::string& p, Value& out) {
+    m.readArg = [](const nlohmann::json& j, ReadContext& ctx, const JsonPath& p, Value& out) {
       D d{};
       FieldTraits<D>::Read(d, j, ctx, p);
       out = FieldTraits<D>::ToValue(d);
@@ -432,7 +433,7 @@ class TypeBuilder {
     f.name = std::move(name);
     f.typeName = FieldTraits<M>::Name();
     f.serialized = serialized;
-    f.read = [member](void* self, const nlohmann::json& j, ReadContext& ctx, const std::string& ptr) {
+    f.read = [member](void* self, const nlohmann::json& j, ReadContext& ctx, const JsonPath& ptr) {
       FieldTraits<M>::Read(static_cast<T*>(self)->*member, j, ctx, ptr);
     };
     f.write = [member](const void* self, WriteContext& ctx) {

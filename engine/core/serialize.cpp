@@ -4,9 +4,59 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/data/json.h"
 #include "engine/math/vecmath.h"
 
 namespace eng {
+
+namespace {
+// Appends the pointer of `node` below `at` (whose pointer `out` holds); false if it is not there.
+bool FindNode(const nlohmann::json& at, const nlohmann::json* node, std::string& out) {
+  if (&at == node) return true;
+  const size_t mark = out.size();
+  if (at.is_object()) {
+    for (auto it = at.begin(); it != at.end(); ++it) {
+      out += '/';
+      out += JsonPointerEscape(it.key());
+      if (FindNode(it.value(), node, out)) return true;
+      out.resize(mark);
+    }
+  } else if (at.is_array()) {
+    for (size_t i = 0; i < at.size(); ++i) {
+      out += '/';
+      out += std::to_string(i);
+      if (FindNode(at[i], node, out)) return true;
+      out.resize(mark);
+    }
+  }
+  return false;
+}
+}  // namespace
+
+JsonPath JsonPath::Of(const nlohmann::json& root, const nlohmann::json& node) {
+  JsonPath p;
+  p.kind_ = Kind::Node;
+  p.root_ = &root;
+  p.node_ = &node;
+  return p;
+}
+
+void JsonPath::AppendTo(std::string& out) const {
+  if (parent_) parent_->AppendTo(out);
+  switch (kind_) {
+    case Kind::Text: out += text_; break;
+    case Kind::Key: out += '/'; out += JsonPointerEscape(text_); break;
+    case Kind::Verbatim: out += '/'; out += text_; break;
+    case Kind::Index: out += '/'; out += std::to_string(index_); break;
+    case Kind::Node: FindNode(*root_, node_, out); break;
+  }
+}
+
+std::string JsonPath::str() const {
+  std::string out;
+  AppendTo(out);
+  return out;
+}
 
 nlohmann::json PathWriteContext::WriteRef(const Object* object, const Component* component) {
   if (!object) return nullptr;
@@ -26,10 +76,9 @@ static int HexDigit(char c) {
   return -1;
 }
 
-void FieldTraits<Color>::Read(Color& v, const nlohmann::json& j, ReadContext& ctx,
-                              const std::string& p) {
+void FieldTraits<Color>::Read(Color& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
   if (j.is_string()) {
-    const std::string s = j.get<std::string>();
+    const std::string& s = j.get_ref<const std::string&>();
     if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
       float c[4] = {1, 1, 1, 1};
       bool ok = true;
@@ -48,11 +97,11 @@ void FieldTraits<Color>::Read(Color& v, const nlohmann::json& j, ReadContext& ct
 }
 
 void ReadStruct(void* self, const TypeInfo& type, const nlohmann::json& j, ReadContext& ctx,
-                const std::string& p) {
+                const JsonPath& p) {
   if (!j.is_object()) return ctx.Error(p, "expected an object of " + type.name);
   for (auto it = j.begin(); it != j.end(); ++it) {
     const FieldInfo* f = type.FindField(it.key());
-    std::string ptr = p + "/" + it.key();
+    const JsonPath ptr = p.Verbatim(it.key());
     if (!f) ctx.Error(ptr, "unknown field \"" + it.key() + "\" of " + type.name);
     else if (!f->serialized || !f->read) ctx.Error(ptr, "field \"" + it.key() + "\" is run-time state");
     else f->read(self, it.value(), ctx, ptr);

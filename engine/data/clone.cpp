@@ -47,9 +47,10 @@ class Cloner final : public WriteContext, public ReadContext {
       dst->SetEnabled(src->enabled());
       for (const FieldInfo& f : src->type()->fields) {
         if (!f.serialized || !f.read || !f.write) continue;
-        field_ = src->object().path() + " " + src->type()->name + "." + f.name;
+        fieldOf_ = src;
+        field_ = &f;
         nlohmann::json j = f.write(src, *this);
-        f.read(dst, j, *this, "/" + f.name);
+        f.read(dst, j, *this, JsonPath().Verbatim(f.name));
       }
     }
     for (auto& [src, dst] : pending_) dst->OnValidate();
@@ -69,8 +70,9 @@ class Cloner final : public WriteContext, public ReadContext {
       if (auto it = components_.find(t.component); it != components_.end()) t.component = it->second;
     return t;
   }
-  void Error(const std::string& pointer, const std::string& message) override {
-    Log::Error("CloneObject: " + field_ + " (" + pointer + "): " + message);
+  void Error(const JsonPath& at, const std::string& message) override {
+    Log::Error("CloneObject: " + fieldOf_->object().path() + " " + fieldOf_->type()->name + "." + field_->name +
+               " (" + at.str() + "): " + message);
   }
   AssetDB* assets() override { return &engine_.assets(); }
 
@@ -80,7 +82,8 @@ class Cloner final : public WriteContext, public ReadContext {
   std::map<const Component*, Component*> components_;
   std::vector<std::pair<const Component*, Component*>> pending_;
   std::vector<Target> targets_;
-  std::string field_;
+  const Component* fieldOf_ = nullptr;  // the field being copied, named in errors
+  const FieldInfo* field_ = nullptr;
 };
 
 }  // namespace

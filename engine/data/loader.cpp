@@ -12,23 +12,11 @@ namespace eng {
 
 namespace {
 
-std::string At(const JsonDoc& doc, const std::string& ptr, const std::string& msg) {
+std::string At(const JsonDoc& doc, const JsonPath& at, const std::string& msg) {
+  const std::string ptr = at.str();
   JsonPos p = doc.PosOf(ptr);
   return doc.file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + msg + " (at " +
          (ptr.empty() ? "/" : ptr) + ")";
-}
-
-std::string Escape(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
 }
 
 // Reads a file's fields once every object and component of it exists.
@@ -36,8 +24,8 @@ class FileReadContext : public ReadContext {
  public:
   FileReadContext(const JsonDoc& doc, AssetDB* db, std::vector<std::string>& errors)
       : doc_(doc), db_(db), errors_(errors) {}
-  void Error(const std::string& ptr, const std::string& message) override {
-    errors_.push_back(At(doc_, ptr, message));
+  void Error(const JsonPath& at, const std::string& message) override {
+    errors_.push_back(At(doc_, at, message));
   }
   void Report(const std::string& message) override { errors_.push_back(message); }
   Target Resolve(int64_t id) override {
@@ -53,8 +41,7 @@ class FileReadContext : public ReadContext {
   std::map<int64_t, Entry> ids;
   struct PendingFields {
     Ref<Component> component;
-    const nlohmann::json* json;
-    std::string ptr;
+    const nlohmann::json* json;  // the component's entry in the file
   };
   std::vector<PendingFields> pending;
 
@@ -70,14 +57,14 @@ class Builder {
       : engine_(engine), doc_(doc), errors_(errors), ctx_(doc, &engine.assets(), errors), depth_(depth) {}
 
   // Pass 1: objects and components. `scene` is used for roots without a parent.
-  Object* BuildObject(const nlohmann::json& j, const std::string& ptr, Transform* parent) {
+  Object* BuildObject(const nlohmann::json& j, const JsonPath& ptr, Transform* parent) {
     if (!j.is_object()) {
       Err(ptr, "expected an object entry");
       return nullptr;
     }
     Object* o = nullptr;
     if (auto it = j.find("template"); it != j.end()) {
-      o = BuildNested(*it, ptr + "/template", parent);
+      o = BuildNested(*it, ptr.Verbatim("template"), parent);
       if (!o) return nullptr;
     } else {
       o = &NewObject(parent);
@@ -87,7 +74,7 @@ class Builder {
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool ok = false;
       for (const char* k : known) ok = ok || it.key() == k;
-      if (!ok) Err(ptr + "/" + Escape(it.key()), "unknown object key \"" + it.key() + "\"");
+      if (!ok) Err(ptr.Key(it.key()), "unknown object key \"" + it.key() + "\"");
     }
     FileReadContext& c = ctx_;
     auto str = [&](const char* key, auto set) {
@@ -95,51 +82,51 @@ class Builder {
         if (it->is_string())
           set(it->template get<std::string>());
         else
-          Err(ptr + "/" + key, std::string("expected a string for \"") + key + "\"");
+          Err(ptr.Verbatim(key), std::string("expected a string for \"") + key + "\"");
       }
     };
     str("name", [&](std::string s) { o->SetName(std::move(s)); });
     str("tag", [&](std::string s) { o->SetTag(std::move(s)); });
     if (auto it = j.find("active"); it != j.end()) {
       bool a = true;
-      FieldTraits<bool>::Read(a, *it, c, ptr + "/active");
+      FieldTraits<bool>::Read(a, *it, c, ptr.Verbatim("active"));
       o->SetActive(a);
     }
     if (auto it = j.find("layer"); it != j.end()) {
       int l = 0;
-      FieldTraits<int>::Read(l, *it, c, ptr + "/layer");
-      if (l < 0 || l > 31) Err(ptr + "/layer", "layer must be 0..31");
+      FieldTraits<int>::Read(l, *it, c, ptr.Verbatim("layer"));
+      if (l < 0 || l > 31) Err(ptr.Verbatim("layer"), "layer must be 0..31");
       o->SetLayer(l);
     }
     if (auto it = j.find("position"); it != j.end()) {
       glm::vec3 v = o->transform().localPosition();
-      FieldTraits<glm::vec3>::Read(v, *it, c, ptr + "/position");
+      FieldTraits<glm::vec3>::Read(v, *it, c, ptr.Verbatim("position"));
       o->transform().SetLocalPosition(v);
     }
     if (auto it = j.find("rotation"); it != j.end()) {
       glm::quat q = o->transform().localRotation();
-      FieldTraits<glm::quat>::Read(q, *it, c, ptr + "/rotation");
+      FieldTraits<glm::quat>::Read(q, *it, c, ptr.Verbatim("rotation"));
       o->transform().SetLocalRotation(q);
     }
     if (auto it = j.find("scale"); it != j.end()) {
       glm::vec3 v = o->transform().localScale();
-      FieldTraits<glm::vec3>::Read(v, *it, c, ptr + "/scale");
+      FieldTraits<glm::vec3>::Read(v, *it, c, ptr.Verbatim("scale"));
       o->transform().SetLocalScale(v);
     }
-    if (auto it = j.find("id"); it != j.end()) Register(*it, ptr + "/id", o, nullptr);
+    if (auto it = j.find("id"); it != j.end()) Register(*it, ptr.Verbatim("id"), o, nullptr);
     if (auto it = j.find("components"); it != j.end()) {
+      const JsonPath list = ptr.Verbatim("components");
       if (!it->is_array())
-        Err(ptr + "/components", "expected a list of components");
+        Err(list, "expected a list of components");
       else
-        for (size_t i = 0; i < it->size(); ++i)
-          BuildComponent((*it)[i], ptr + "/components/" + std::to_string(i), *o);
+        for (size_t i = 0; i < it->size(); ++i) BuildComponent((*it)[i], list.Index(i), *o);
     }
     if (auto it = j.find("children"); it != j.end()) {
+      const JsonPath list = ptr.Verbatim("children");
       if (!it->is_array())
-        Err(ptr + "/children", "expected a list of children");
+        Err(list, "expected a list of children");
       else
-        for (size_t i = 0; i < it->size(); ++i)
-          BuildObject((*it)[i], ptr + "/children/" + std::to_string(i), &o->transform());
+        for (size_t i = 0; i < it->size(); ++i) BuildObject((*it)[i], list.Index(i), &o->transform());
     }
     return o;
   }
@@ -150,10 +137,11 @@ class Builder {
       Component* comp = p.component.get();
       if (!comp || !comp->type()) continue;
       const TypeInfo& t = *comp->type();
+      const JsonPath entry = JsonPath::Of(doc_.root, *p.json);
       for (auto it = p.json->begin(); it != p.json->end(); ++it) {
         const std::string& k = it.key();
         if (k == "type" || k == "id") continue;
-        std::string fp = p.ptr + "/" + Escape(k);
+        const JsonPath fp = entry.Key(k);
         if (k == "enabled") {
           bool e = true;
           FieldTraits<bool>::Read(e, *it, ctx_, fp);
@@ -174,31 +162,32 @@ class Builder {
   }
 
  private:
-  void Err(const std::string& ptr, const std::string& msg) { errors_.push_back(At(doc_, ptr, msg)); }
+  void Err(const JsonPath& ptr, const std::string& msg) { errors_.push_back(At(doc_, ptr, msg)); }
 
   // Roots go to the engine's newest scene: the scene being loaded, or the current one.
   Object& NewObject(Transform* parent) { return engine_.CreateObject("Object", parent); }
 
-  void Register(const nlohmann::json& id, const std::string& ptr, Object* o, Component* c) {
+  void Register(const nlohmann::json& id, const JsonPath& ptr, Object* o, Component* c) {
     if (!id.is_number_integer()) return Err(ptr, "expected an integer id");
     int64_t v = id.get<int64_t>();
     if (ctx_.ids.count(v)) return Err(ptr, "duplicate id " + std::to_string(v));
     ctx_.ids[v] = {o, c};
   }
 
-  void BuildComponent(const nlohmann::json& j, const std::string& ptr, Object& o) {
+  void BuildComponent(const nlohmann::json& j, const JsonPath& ptr, Object& o) {
     if (!j.is_object()) return Err(ptr, "expected a component entry");
     auto t = j.find("type");
     if (t == j.end() || !t->is_string()) return Err(ptr, "component without a \"type\"");
-    const TypeInfo* type = Registry::Get().Find(t->get<std::string>());
+    const std::string& typeName = t->get_ref<const std::string&>();
+    const TypeInfo* type = Registry::Get().Find(typeName);
     if (!type || type->kind != TypeKind::Component || !type->createComponent)
-      return Err(ptr + "/type", "unknown component type \"" + t->get<std::string>() + "\"");
+      return Err(ptr.Verbatim("type"), "unknown component type \"" + typeName + "\"");
     Component* c = o.AddComponent(*type);
-    if (auto it = j.find("id"); it != j.end()) Register(*it, ptr + "/id", &o, c);
-    ctx_.pending.push_back({c, &j, ptr});
+    if (auto it = j.find("id"); it != j.end()) Register(*it, ptr.Verbatim("id"), &o, c);
+    ctx_.pending.push_back({c, &j});
   }
 
-  Object* BuildNested(const nlohmann::json& path, const std::string& ptr, Transform* parent) {
+  Object* BuildNested(const nlohmann::json& path, const JsonPath& ptr, Transform* parent) {
     if (!path.is_string()) {
       Err(ptr, "expected a template path");
       return nullptr;
@@ -208,14 +197,14 @@ class Builder {
       return nullptr;
     }
     std::vector<std::string> errs;
-    auto tmpl = engine_.assets().Load<Template>(path.get<std::string>(), &errs);
+    auto tmpl = engine_.assets().Load<Template>(path.get_ref<const std::string&>(), &errs);
     if (!tmpl) {
-      Err(ptr, "cannot load template \"" + path.get<std::string>() + "\"" +
+      Err(ptr, "cannot load template \"" + path.get_ref<const std::string&>() + "\"" +
                    (errs.empty() ? "" : ": " + errs.front()));
       return nullptr;
     }
     Builder nested(engine_, tmpl->doc(), errors_, depth_ + 1);
-    Object* o = nested.BuildObject(tmpl->doc().root, "", parent);
+    Object* o = nested.BuildObject(tmpl->doc().root, JsonPath(), parent);
     nested.ReadFields();
     return o;
   }
@@ -289,7 +278,7 @@ Object* Instantiate(Engine& engine, const Template& tmpl, std::optional<glm::vec
   {
     Engine::BuildScope scope(engine);
     Builder b(engine, tmpl.doc(), errs, 0);
-    root = b.BuildObject(tmpl.doc().root, "", parent);
+    root = b.BuildObject(tmpl.doc().root, JsonPath(), parent);
     b.ReadFields();
   }
   if (!errors)
@@ -319,7 +308,7 @@ Scene* LoadSceneDoc(Engine& engine, const JsonDoc& doc, const std::string& asset
   std::vector<std::string> local;
   std::vector<std::string>& errs = errors ? *errors : local;
   if (!doc.root.is_object()) {
-    errs.push_back(At(doc, "", "a scene file is a JSON object"));
+    errs.push_back(At(doc, JsonPath(), "a scene file is a JSON object"));
     if (!errors)
       for (auto& e : local) Log::Error(e);
     return nullptr;
@@ -331,16 +320,17 @@ Scene* LoadSceneDoc(Engine& engine, const JsonDoc& doc, const std::string& asset
   {
     Engine::BuildScope scope(engine);
     Builder b(engine, doc, errs, 0);
+    const JsonPath root;
     for (auto it = doc.root.begin(); it != doc.root.end(); ++it)
       if (it.key() != "name" && it.key() != "objects")
-        errs.push_back(At(doc, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\""));
+        errs.push_back(At(doc, root.Key(it.key()), "unknown scene key \"" + it.key() + "\""));
     auto objs = doc.root.find("objects");
     if (objs == doc.root.end() || !objs->is_array()) {
-      errs.push_back(At(doc, "", "a scene needs a list \"objects\""));
+      errs.push_back(At(doc, root, "a scene needs a list \"objects\""));
     } else {
+      const JsonPath list = root.Verbatim("objects");
       for (size_t i = 0; i < objs->size(); ++i)
-        if (Object* o = b.BuildObject((*objs)[i], "/objects/" + std::to_string(i), nullptr))
-          roots.push_back(o);
+        if (Object* o = b.BuildObject((*objs)[i], list.Index(i), nullptr)) roots.push_back(o);
     }
     b.ReadFields();
   }
@@ -362,25 +352,26 @@ std::shared_ptr<Record> LoadRecordFile(AssetDB& db, const std::string& path,
   JsonDoc doc;
   if (!ReadDoc(db, path, doc, errors)) return nullptr;
   if (!doc.root.is_object()) {
-    errors.push_back(At(doc, "", "a record file is a JSON object"));
+    errors.push_back(At(doc, JsonPath(), "a record file is a JSON object"));
     return nullptr;
   }
   auto t = doc.root.find("type");
   if (t == doc.root.end() || !t->is_string()) {
-    errors.push_back(At(doc, "", "a record needs a \"type\""));
+    errors.push_back(At(doc, JsonPath(), "a record needs a \"type\""));
     return nullptr;
   }
-  const TypeInfo* type = Registry::Get().Find(t->get<std::string>());
+  const TypeInfo* type = Registry::Get().Find(t->get_ref<const std::string&>());
   if (!type || type->kind != TypeKind::Record || !type->createRecord) {
-    errors.push_back(At(doc, "/type", "unknown record type \"" + t->get<std::string>() + "\""));
+    errors.push_back(At(doc, "/type", "unknown record type \"" + t->get_ref<const std::string&>() + "\""));
     return nullptr;
   }
   std::shared_ptr<Record> rec = type->createRecord();
   rec->SetIdentity(type, std::filesystem::path(path).stem().string());
   FileReadContext ctx(doc, &db, errors);
+  const JsonPath root;
   for (auto it = doc.root.begin(); it != doc.root.end(); ++it) {
     if (it.key() == "type") continue;
-    std::string fp = "/" + Escape(it.key());
+    const JsonPath fp = root.Key(it.key());
     const FieldInfo* f = type->FindField(it.key());
     if (!f)
       ctx.Error(fp, "unknown field \"" + it.key() + "\" of " + type->name);

@@ -107,11 +107,11 @@ void Material::NormalizeProperties() {
 }
 
 void FieldTraits<MaterialProperties>::Read(MaterialProperties& v, const nlohmann::json& j, ReadContext& ctx,
-                                           const std::string& p) {
+                                           const JsonPath& p) {
   if (!j.is_object()) return ctx.Error(p, "expected an object of properties {\"_Color\": ..., ...}");
   v.list.clear();
   for (auto it = j.begin(); it != j.end(); ++it) {
-    std::string ptr = p + "/" + JsonPointerEscape(it.key());
+    const JsonPath ptr = p.Key(it.key());
     const nlohmann::json& x = it.value();
     MaterialProperty prop;
     prop.name = it.key();
@@ -123,7 +123,7 @@ void FieldTraits<MaterialProperties>::Read(MaterialProperties& v, const nlohmann
       prop.kind = MaterialPropertyKind::Float;
       FieldTraits<float>::Read(prop.value, x, ctx, ptr);
     } else if (x.is_array() ||
-               (x.is_string() && !x.get<std::string>().empty() && x.get<std::string>()[0] == '#')) {
+               (x.is_string() && !x.get_ref<const std::string&>().empty() && x.get_ref<const std::string&>()[0] == '#')) {
       prop.kind = MaterialPropertyKind::Color;
       FieldTraits<Color>::Read(prop.color, x, ctx, ptr);
     } else if (x.is_string() || x.is_null()) {
@@ -133,7 +133,7 @@ void FieldTraits<MaterialProperties>::Read(MaterialProperties& v, const nlohmann
           ctx.Error(ptr, "textures cannot be referenced here");
         } else {
           std::vector<std::string> errors;
-          prop.texture = ctx.assets()->Load<Texture>(x.get<std::string>(), &errors);
+          prop.texture = ctx.assets()->Load<Texture>(x.get_ref<const std::string&>(), &errors);
           if (!prop.texture)
             ctx.Error(ptr, "cannot load texture \"" + x.get<std::string>() + "\"" +
                                (errors.empty() ? std::string() : ": " + errors.front()));

@@ -96,7 +96,7 @@ class Material : public Record {
 template <>
 struct FieldTraits<MaterialProperties> : FieldTraitsBase<MaterialProperties> {
   static std::string Name() { return "material properties"; }
-  static void Read(MaterialProperties& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p);
+  static void Read(MaterialProperties& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p);
   static nlohmann::json Write(const MaterialProperties& v, WriteContext& ctx);
 };
 

@@ -83,7 +83,7 @@ class UiEvent {
 template <class... Args>
 struct FieldTraits<UiEvent<Args...>> : FieldTraitsBase<UiEvent<Args...>> {
   static std::string Name() { return "event"; }
-  static void Read(UiEvent<Args...>& v, const nlohmann::json& j, ReadContext& ctx, const std::string& p) {
+  static void Read(UiEvent<Args...>& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
     ReadBoundCalls(v.persistentCalls(), j, ctx, p);
   }
   static nlohmann::json Write(const UiEvent<Args...>& v, WriteContext& c) {

@@ -63,7 +63,7 @@ template <class A>
 struct FieldTraits<CurrencySystem::AssetLink<A>> : FieldTraitsBase<CurrencySystem::AssetLink<A>> {
   static std::string Name() { return "asset"; }
   static void Read(CurrencySystem::AssetLink<A>& v, const nlohmann::json& j, eng::ReadContext& ctx,
-                   const std::string& p) {
+                   const eng::JsonPath& p) {
     if (j.is_null()) return void(v = {});
     if (!j.is_string()) return ctx.Error(p, "expected an asset path or null");
     if (!ctx.assets()) return ctx.Error(p, "assets cannot be referenced here");

@@ -103,7 +103,7 @@ namespace {
 
 template <class C>
 std::shared_ptr<StateMachine::TransitionCondition> ReadKind(const nlohmann::json& fields,
-                                                             eng::ReadContext& ctx, const std::string& p) {
+                                                             eng::ReadContext& ctx, const eng::JsonPath& p) {
   auto made = std::make_shared<C>();
   eng::ReadStruct(made.get(), eng::StructReflect<C>::Type(), fields, ctx, p);
   return made;
@@ -113,20 +113,20 @@ std::shared_ptr<StateMachine::TransitionCondition> ReadKind(const nlohmann::json
 
 void eng::FieldTraits<std::shared_ptr<StateMachine::TransitionCondition>>::Read(
     std::shared_ptr<StateMachine::TransitionCondition>& v, const nlohmann::json& j, eng::ReadContext& ctx,
-    const std::string& p) {
+    const eng::JsonPath& p) {
   v.reset();
   if (j.is_null()) return;
   if (!j.is_object()) return ctx.Error(p, "expected a condition object or null");
   auto kind = j.find("kind");
   if (kind == j.end() || !kind->is_string())
-    return ctx.Error(p + "/kind", "expected the condition kind \"Bool\", \"Float\" or \"Trigger\"");
+    return ctx.Error(p.Verbatim("kind"), "expected the condition kind \"Bool\", \"Float\" or \"Trigger\"");
   nlohmann::json fields = j;
   fields.erase("kind");
   const std::string& k = kind->get_ref<const std::string&>();
   if (k == "Bool") v = ReadKind<StateMachine::BoolCondition>(fields, ctx, p);
   else if (k == "Float") v = ReadKind<StateMachine::FloatCondition>(fields, ctx, p);
   else if (k == "Trigger") v = ReadKind<StateMachine::TriggerCondition>(fields, ctx, p);
-  else ctx.Error(p + "/kind", "unknown condition kind \"" + k + "\" (expected Bool, Float or Trigger)");
+  else ctx.Error(p.Verbatim("kind"), "unknown condition kind \"" + k + "\" (expected Bool, Float or Trigger)");
 }
 
 nlohmann::json eng::FieldTraits<std::shared_ptr<StateMachine::TransitionCondition>>::Write(

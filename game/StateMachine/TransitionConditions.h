@@ -96,7 +96,7 @@ struct eng::FieldTraits<std::shared_ptr<StateMachine::TransitionCondition>>
     : eng::FieldTraitsBase<std::shared_ptr<StateMachine::TransitionCondition>> {
   static std::string Name() { return "condition"; }
   static void Read(std::shared_ptr<StateMachine::TransitionCondition>& v, const nlohmann::json& j,
-                   eng::ReadContext& ctx, const std::string& p);
+                   eng::ReadContext& ctx, const eng::JsonPath& p);
   static nlohmann::json Write(const std::shared_ptr<StateMachine::TransitionCondition>& v,
                               eng::WriteContext& ctx);
 };

@@ -81,7 +81,7 @@ template <>
 struct eng::FieldTraits<TriggerSystem::TriggerDataEvent> : eng::FieldTraitsBase<TriggerSystem::TriggerDataEvent> {
   static std::string Name() { return "events"; }
   static void Read(TriggerSystem::TriggerDataEvent& v, const nlohmann::json& j, eng::ReadContext& ctx,
-                   const std::string& p) {
+                   const eng::JsonPath& p) {
     eng::ReadBoundCalls(v.calls.calls(), j, ctx, p,
                         eng::Registry::Get().Of<TriggerSystem::TriggerEventData>());
   }

@@ -106,7 +106,7 @@ namespace eng {
 
 void FieldTraits<Ref<TriggerSystem::TriggerableBase>>::Read(Ref<TriggerSystem::TriggerableBase>& v,
                                                             const nlohmann::json& j, ReadContext& ctx,
-                                                            const std::string& p) {
+                                                            const eng::JsonPath& p) {
   if (j.is_null()) return v.reset();
   if (!j.is_number_integer()) return ctx.Error(p, "expected a trigger target id or null");
   ReadContext::Target t = ctx.Resolve(j.get<int64_t>());

@@ -99,7 +99,7 @@ template <>
 struct eng::FieldTraits<eng::Ref<TriggerSystem::TriggerableBase>> {
   static std::string Name() { return "trigger target"; }
   static void Read(eng::Ref<TriggerSystem::TriggerableBase>& v, const nlohmann::json& j,
-                   eng::ReadContext& ctx, const std::string& p);
+                   eng::ReadContext& ctx, const eng::JsonPath& p);
   static nlohmann::json Write(const eng::Ref<TriggerSystem::TriggerableBase>& v,
                               eng::WriteContext& c) {
     return eng::FieldTraits<eng::Ref<eng::Component>>::Write(eng::Ref<eng::Component>(v), c);

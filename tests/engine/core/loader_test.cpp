@@ -80,6 +80,14 @@ TEST_F(LoaderTest, BadFilesReportFileLineColumnAndPointer) {
        "dangling reference 42", "/objects/0/components/0/target", 3},
       {"wrong reference kind", "{\"objects\": [{\"id\": 1}, {\"components\": [{\"type\": \"Linker\", \"peer\": 1}]}]}",
        "not a component of the expected type", "/objects/1/components/0/peer", 1},
+      {"list element", "{\"objects\": [{\"components\": [{\"type\": \"Linker\",\n \"tags\": [\"x\", 3]}]}]}",
+       "expected string, found integer", "/objects/0/components/0/tags/1", 2},
+      {"layer in a mask", "{\"objects\": [{\"components\": [{\"type\": \"Linker\", \"mask\": [3, 40]}]}]}",
+       "expected a layer number 0..31", "/objects/0/components/0/mask/1", 1},
+      {"escaped key", "{\"objects\": [{\"components\": [{\"type\": \"Linker\",\n\n \"a/b~\": 1}]}]}",
+       "unknown field \"a/b~\" of Linker", "/objects/0/components/0/a~1b~0", 3},
+      {"deep child", "{\"objects\": [{\"children\": [{},\n {\"children\": [{\"components\": [{\"type\": \"Linker\", \"speed\": [1]}]}]}]}]}",
+       "expected number, found array", "/objects/0/children/1/children/0/components/0/speed", 2},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
