@@ -34,6 +34,8 @@ class Event {
       }
     Compact();
   }
+  // Room for `n` handlers, so that subscribing that many later allocates nothing.
+  void Reserve(size_t n) { entries_.reserve(n); }
   void Clear() {
     for (auto& e : entries_) e.handler = nullptr;
     dirty_ = true;

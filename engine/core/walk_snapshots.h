@@ -13,7 +13,7 @@ template <class T>
 class WalkSnapshots {
  public:
   // Room from the start for `depths` nested walks of `room` items each.
-  explicit WalkSnapshots(size_t depths = 4, size_t room = 32) : copies_(depths) {
+  explicit WalkSnapshots(size_t depths = 8, size_t room = 64) : copies_(depths) {
     for (auto& c : copies_) c.reserve(room);
   }
 

@@ -287,6 +287,12 @@ size_t CodePoints(std::string_view s) {
 
 std::string FormatList(std::string_view fmt, std::span<const FormatArg> args) {
   std::string out;
+  FormatListTo(out, fmt, args);
+  return out;
+}
+
+void FormatListTo(std::string& out, std::string_view fmt, std::span<const FormatArg> args) {
+  out.clear();
   out.reserve(fmt.size() + 16);
   size_t i = 0;
   while (i < fmt.size()) {
@@ -334,7 +340,6 @@ std::string FormatList(std::string_view fmt, std::span<const FormatArg> args) {
     }
     i = close + 1;
   }
-  return out;
 }
 
 }  // namespace eng

@@ -85,6 +85,19 @@ class FormatArg {
 // Formats `fmt` with an argument list (see the rules above).
 std::string FormatList(std::string_view fmt, std::span<const FormatArg> args);
 
+// The same into `out`, replacing what it held and keeping its room.
+void FormatListTo(std::string& out, std::string_view fmt, std::span<const FormatArg> args);
+
+template <typename... Args>
+void FormatTo(std::string& out, std::string_view fmt, const Args&... args) {
+  if constexpr (sizeof...(Args) == 0) {
+    FormatListTo(out, fmt, {});
+  } else {
+    const FormatArg list[] = {FormatArg(args)...};
+    FormatListTo(out, fmt, list);
+  }
+}
+
 template <typename... Args>
 std::string Format(std::string_view fmt, const Args&... args) {
   if constexpr (sizeof...(Args) == 0) {

@@ -54,6 +54,10 @@ class UiEvent {
  public:
   using Listener = std::function<void(Args...)>;
 
+  // Room for the code listeners a screen adds when it first opens (a button has one or two),
+  // made with the widget rather than then.
+  UiEvent() { listeners_.Reserve(2); }
+
   // Code listeners. With an owner, the listener is dropped once the owner is freed.
   EventToken AddListener(Listener fn, const Handleable* owner = nullptr) {
     return listeners_.Subscribe(std::move(fn), owner);

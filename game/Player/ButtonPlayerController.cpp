@@ -17,6 +17,12 @@
 
 using eng::Key;
 
+namespace {
+// Made at start-up: the name is too long to sit inside a string, and the sound plays on every
+// side step.
+const std::string kSideStepSound = "HorizontalButton";
+}  // namespace
+
 void ButtonPlayerController::Reflect(eng::TypeBuilder<ButtonPlayerController>& t) {
   t.Menu("Game/Button Player Controller");
   t.Field("animator", &ButtonPlayerController::animator);
@@ -151,8 +157,7 @@ void ButtonPlayerController::ReadInput() {
   isLeftPressed = eng::Input::GetKey(Key::Left) || isButtonLeftPressed;
   isRightPressed = eng::Input::GetKey(Key::Right) || isButtonRightPressed;
   GameAudio::SoundManager* sound = GameAudio::SoundManager::Instance();
-  static const std::string kSideStep = "HorizontalButton";  // made once: too long to sit in place
-  if (sound && ((isLeftPressed && !wasLeft) || (isRightPressed && !wasRight))) sound->PlayOneShot(kSideStep, 1);
+  if (sound && ((isLeftPressed && !wasLeft) || (isRightPressed && !wasRight))) sound->PlayOneShot(kSideStepSound, 1);
   if (eng::Input::GetKeyDown(Key::Space)) Jump();
 }
 

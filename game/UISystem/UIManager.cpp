@@ -84,6 +84,7 @@ void UIManager::OnDestroy() {
 
 void UIManager::RegisterPanel(UIPanel* panel) {
   if (!panel) return;
+  ClassName(typeid(*panel));
   const std::string id = panel->PanelId();
   for (auto& [key, ref] : registeredPanels)
     if (key == id) return;
@@ -109,6 +110,12 @@ UIPanel* UIManager::FindId(const std::string& id, bool& found) const {
     }
   found = false;
   return nullptr;
+}
+
+const std::string& UIManager::ClassName(const std::type_info& type) {
+  for (const auto& [t, name] : classNames)
+    if (t == type) return name;
+  return classNames.emplace_back(type, UIPanel::UnqualifiedName(type)).second;
 }
 
 UIPanel* UIManager::GetPanel(const std::string& panelId) {

@@ -22,10 +22,12 @@
 // CloseAllPanels also closes, at once, panels that are still in their show animation; so does
 // CloseAllPanelsExcept.
 #include <any>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -106,6 +108,9 @@ class UIManager : public eng::Component {
 
  private:
   UIPanel* FindId(const std::string& id, bool& found) const;
+  // A panel class's name without its namespace, made once per class (for every registered
+  // panel's class when it registers).
+  const std::string& ClassName(const std::type_info& type);
   template <class T>
   std::vector<UIPanel*> ClosingSet(bool except);
   void CreateModalBackground();
@@ -127,6 +132,7 @@ class UIManager : public eng::Component {
   std::vector<std::pair<std::string, eng::Ref<UIPanel>>> registeredPanels;  // in registration order
   std::vector<eng::Ref<UIPanel>> openPanels;
   std::vector<eng::Ref<UIPanel>> closing;  // CloseAllPanels' list, its room kept
+  std::deque<std::pair<std::type_index, std::string>> classNames;  // see ClassName
   std::vector<std::vector<eng::Ref<UIPanel>>> navigationHistory;
   eng::Ref<eng::UiImage> modalBackground;
   int currentMaxSortingOrder = 0;
@@ -143,7 +149,7 @@ class UIManager : public eng::Component {
 template <class T>
 T* UIManager::GetPanel() {
   static_assert(std::is_base_of_v<UIPanel, T>, "GetPanel<T>: T is a panel class");
-  static const std::string name = UIPanel::UnqualifiedName(typeid(T));  // made once per class
+  const std::string& name = ClassName(typeid(T));
   bool found = false;
   UIPanel* byName = FindId(name, found);
   if (found) return dynamic_cast<T*>(byName);

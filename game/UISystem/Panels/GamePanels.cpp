@@ -11,20 +11,26 @@
 
 namespace GameUI {
 
-std::string LevelCaption(const std::string& format, int chapterIndex) {
+void LevelCaptionInto(std::string& out, const std::string& format, int chapterIndex) {
   // chapterIndex + 1 without overflow: the last int shows as itself.
   const int shown = chapterIndex < INT32_MAX ? chapterIndex + 1 : chapterIndex;
-  std::string text = eng::Format(format, shown);
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
+  eng::FormatTo(out, format, shown);
+  // Written "\n" breaks the line: turned in place, so the text keeps its room.
+  size_t to = 0;
+  for (size_t i = 0; i < out.size(); ++i, ++to) {
+    if (out[i] == '\\' && i + 1 < out.size() && out[i + 1] == 'n') {
+      out[to] = '\n';
       ++i;
     } else {
-      out += text[i];
+      out[to] = out[i];
     }
   }
+  out.resize(to);
+}
+
+std::string LevelCaption(const std::string& format, int chapterIndex) {
+  std::string out;
+  LevelCaptionInto(out, format, chapterIndex);
   return out;
 }
 
@@ -35,7 +41,7 @@ void SetCaption(eng::UiText* label, const std::string& format, LevelCaptionShown
   if (!label || !gm) return;
   const int chapter = gm->GetCurrentChapter();
   if (chapter == shown.chapter && format == shown.format) return;
-  label->text = LevelCaption(format, chapter);
+  LevelCaptionInto(label->text, format, chapter);
   shown.chapter = chapter;
   shown.format = format;
 }

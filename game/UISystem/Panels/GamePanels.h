@@ -36,6 +36,8 @@ namespace GameUI {
 // The caption of a screen: `format` with {0} = chapter index + 1, where the two characters
 // backslash and "n" become a line break. Used by every screen that shows the chapter.
 std::string LevelCaption(const std::string& format, int chapterIndex);
+// The same into `out`, which keeps its room.
+void LevelCaptionInto(std::string& out, const std::string& format, int chapterIndex);
 
 // What a panel's level label was last given, so that opening the panel again for the same
 // chapter does not make the caption again.
