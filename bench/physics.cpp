@@ -7,11 +7,11 @@
 // (3 s: the fall, the landing and the settling, most bodies awake); "Resting" times steps once
 // every box sleeps. The engine's step is PhysicsWorld::PhysicsStep: taking over moved transforms,
 // the Bullet step, writing poses back, gathering and delivering contact reports. The allocation
-// counters count Bullet's own blocks too.
+// counters count Bullet's own blocks too (the physics module's heap for Bullet takes new blocks
+// through operator new).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -26,14 +26,6 @@
 using namespace eng;
 
 namespace {
-
-void* CountingBulletAlloc(size_t n) {
-  bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-// Before any Bullet object exists.
-const bool kBulletCounted = (btAlignedAllocSetCustom(&CountingBulletAlloc, &BulletFree), true);
 
 constexpr int kBoxes = 1000;
 constexpr float kDt = 0.02f;

@@ -16,6 +16,9 @@ inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 inline btTransform Pose(glm::vec3 p, glm::quat q) { return btTransform(ToBt(q), ToBt(p)); }
 
+// Gives Bullet the physics module's heap (bullet_heap.cpp); done once, before any Bullet block.
+void InstallBulletHeap();
+
 // Broadphase groups; MaskOf gives what each group meets.
 enum Group : int {
   kStatic = 1,         // solid collider without a body
@@ -68,6 +71,17 @@ struct Dispatcher : btCollisionDispatcher {
   }
 };
 
+// Keeps room for the bodies and contact rows of a busy level's step from the start.
+struct Solver : btSequentialImpulseConstraintSolver {
+  Solver(int bodies, int contacts) {
+    m_tmpSolverBodyPool.reserve(bodies);
+    m_tmpSolverContactConstraintPool.reserve(contacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(contacts);
+    m_orderTmpConstraintPool.reserve(contacts);
+    m_orderFrictionConstraintPool.reserve(contacts);
+  }
+};
+
 struct WorldImpl {
   explicit WorldImpl(PhysicsWorld& owner);
   ~WorldImpl();
@@ -116,7 +130,7 @@ struct WorldImpl {
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config, 1024};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  Solver solver{128, 256};
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
 

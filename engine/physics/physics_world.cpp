@@ -50,6 +50,9 @@ bool Erase(std::vector<T*>& v, T* x) {
 
 }  // namespace
 
+// At the program's start, so that every Bullet block comes from the module's heap.
+[[maybe_unused]] const bool kBulletHeapInstalled = (InstallBulletHeap(), true);
+
 int MaskOf(int group) {
   switch (group) {
     case kStatic: return kDynamic | kTriggerBody;

@@ -1,9 +1,10 @@
 // A body that is held and let go as the game's character is (switched kinematic with its collider
 // taken out of the world, then back) allocates nothing once it has been through that before,
-// Bullet's own blocks included, and still falls, lands and reports its contacts afterwards.
+// Bullet's own blocks included (the physics module's heap for Bullet takes new blocks through
+// operator new), and still falls, lands and reports its contacts afterwards.
 #include <LinearMath/btAlignedAllocator.h>
 
-#include <cstdlib>
+#include <cstdint>
 
 #include "physics_fixture.h"
 
@@ -12,12 +13,6 @@
 namespace physics_test {
 namespace {
 
-void* CountingBulletAlloc(size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-
 class Touches : public Component {
  public:
   int enters = 0, exits = 0;
@@ -25,18 +20,7 @@ class Touches : public Component {
   void OnCollisionExit(const Collision&) override { ++exits; }
 };
 
-class BodyRebuildTest : public PhysicsTest {
- protected:
-  // Bullet's blocks come from malloc either way, so they can be freed by either allocator.
-  void SetUp() override {
-    btAlignedAllocSetCustom(&CountingBulletAlloc, &BulletFree);
-    PhysicsTest::SetUp();
-  }
-  void TearDown() override {
-    PhysicsTest::TearDown();
-    btAlignedAllocSetCustom(nullptr, nullptr);
-  }
-};
+class BodyRebuildTest : public PhysicsTest {};
 
 TEST_F(BodyRebuildTest, HoldingAndReleasingABodyAllocatesNothingOnceWarm) {
   Floor();
@@ -72,6 +56,25 @@ TEST_F(BodyRebuildTest, HoldingAndReleasingABodyAllocatesNothingOnceWarm) {
   EXPECT_EQ(touches->exits, 4);
   EXPECT_EQ(world->bodyCount(), 1);
   EXPECT_EQ(world->colliderCount(), 2);
+}
+
+// The premise of the test above: Bullet's blocks are kept once freed, and new ones are seen.
+TEST(BulletHeap, ReusesFreedBlocksAndTakesNewOnesThroughOperatorNew) {
+  void* small = btAlignedAlloc(100, 16);
+  btAlignedFree(small);
+  g_allocations = 0;
+  g_counting = true;
+  void* again = btAlignedAlloc(100, 16);
+  void* large = btAlignedAlloc(64 * 1024, 16);
+  void* aligned = btAlignedAlloc(24, 64);
+  g_counting = false;
+  EXPECT_EQ(again, small);
+  EXPECT_EQ(g_allocations.load(), 2);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(large) % 16, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+  btAlignedFree(again);
+  btAlignedFree(large);
+  btAlignedFree(aligned);
 }
 
 }  // namespace
