@@ -9,17 +9,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/registry.h"
+#include "engine/core/walk_snapshots.h"
 #include "engine/core/scene.h"
 
 namespace eng {
-namespace {
-template <class T>
-std::vector<T> Reserved(size_t n) {
-  std::vector<T> v;
-  v.reserve(n);
-  return v;
-}
-}  // namespace
 
 // ---------------------------------------------------------------- Transform
 
@@ -221,8 +214,8 @@ void Object::PropagateActive(bool wasActive) {
   if (now == wasActive || engine_->buildingObjects()) return;
   // Walk a snapshot: hooks may add components or children. The snapshots of nested walks are
   // stacked in one list whose room is kept, so toggling objects does not allocate once warm.
-  static std::vector<Ref<Component>> components = Reserved<Ref<Component>>(256);
-  static std::vector<Ref<Object>> kids = Reserved<Ref<Object>>(256);
+  static std::vector<Ref<Component>> components = WithRoom<Ref<Component>>(256);
+  static std::vector<Ref<Object>> kids = WithRoom<Ref<Object>>(256);
   const size_t first = components.size();
   for (auto& c : components_) components.emplace_back(c.get());
   const size_t last = components.size();

@@ -30,8 +30,21 @@ struct FreeFrame {
   FreeFrame* next;
 };
 
+// Frames made when a thread first runs a routine: a few of every size up to a kilobyte, so the
+// first routines of a kind during play find one ready.
+constexpr std::size_t kReadyFrames = 4;
+constexpr std::size_t kReadySizes = 16;
+
 struct FramePool {
   FreeFrame* free[kPooledFrames] = {};
+  FramePool() {
+    for (std::size_t k = 1; k <= kReadySizes; ++k)
+      for (std::size_t i = 0; i < kReadyFrames; ++i) {
+        auto* f = static_cast<FreeFrame*>(::operator new(k * kFrameStep));
+        f->next = free[k - 1];
+        free[k - 1] = f;
+      }
+  }
   ~FramePool() {
     for (FreeFrame*& head : free)
       while (FreeFrame* f = head) {

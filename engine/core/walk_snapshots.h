@@ -9,6 +9,14 @@
 
 namespace eng {
 
+// An empty list with room for `n` items from the start (for lists kept as statics).
+template <class T>
+std::vector<T> WithRoom(size_t n) {
+  std::vector<T> v;
+  v.reserve(n);
+  return v;
+}
+
 template <class T>
 class WalkSnapshots {
  public:

@@ -73,6 +73,8 @@ class Material : public Record {
   void SetColor(Color c) { SetColor(kColor, c); }
 
   const std::vector<MaterialProperty>& properties() const { return properties_.list; }
+  // Room for `count` properties, so that setting new ones up to that many allocates nothing.
+  void ReserveProperties(size_t count) { properties_.list.reserve(count); }
   // See-through: drawn after opaque surfaces, back to front, blended.
   bool transparent() const { return color().a < 0.999f; }
   // Ensures "_Color" exists and comes first (after loading, or after editing the table).

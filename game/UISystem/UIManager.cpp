@@ -91,6 +91,7 @@ void UIManager::RegisterPanel(UIPanel* panel) {
   registeredPanels.emplace_back(id, panel);
   // Opening or closing screens during play allocates nothing.
   openPanels.reserve(registeredPanels.size());
+  panel->OnRegistered();
   closing.reserve(2 * registeredPanels.size());
   if (eng::Object* c = panelContainer.get(); c && !panel->object().parent())
     panel->object().transform().SetParent(&c->transform(), false);

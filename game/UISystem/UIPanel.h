@@ -70,6 +70,9 @@ class UIPanel : public eng::Component {
   bool IsAnimating() const { return isAnimating; }
 
   // `data` (empty: none) is handed to SetData. The callbacks may be empty.
+  // Called by the UI manager when the panel registers (at start-up, closed): room for what its
+  // first opening would otherwise make.
+  virtual void OnRegistered() {}
   virtual void Open(std::any data = {}, Callback onComplete = {});
   virtual void Close(Callback onComplete = {});
   virtual void CloseImmediate();

@@ -56,6 +56,8 @@ void MaterialAction::OnFirstFrame() {
         originalColor_ = m->GetColor(propertyName);
       else if (actionType == MaterialActionType::SetFloat)
         originalFloat_ = m->GetFloat(propertyName);
+    } else if (m) {
+      m->ReserveProperties(m->properties().size() + 1);  // the firing adds it without allocating
     }
   }
   TriggerableBase::OnFirstFrame();

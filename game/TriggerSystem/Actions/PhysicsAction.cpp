@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/walk_snapshots.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics2d/physics_world2d.h"
@@ -10,6 +11,14 @@
 namespace TriggerSystem {
 
 namespace {
+
+// What a blast finds, and the copies its pushes walk (a push may free or move what it pushes):
+// room made at start-up, so a blast during play allocates nothing.
+std::vector<eng::Collider*> found3 = eng::WithRoom<eng::Collider*>(256);
+std::vector<eng::Collider2D*> found2 = eng::WithRoom<eng::Collider2D*>(256);
+eng::WalkSnapshots<eng::Ref<eng::Collider>> hits3(4, 256);
+eng::WalkSnapshots<eng::Ref<eng::Collider2D>> hits2(4, 256);
+
 
 // Vectors this short or shorter have no direction.
 constexpr float kMinLength = 1e-5f;
@@ -143,11 +152,11 @@ void PhysicsAction::Explode(glm::vec3 c) {
   filter.layers = explosionLayers;
   filter.triggers = eng::QueryTriggers::Include;
   if (eng::PhysicsWorld* world = eng::PhysicsWorld::Of(engine())) {
-    std::vector<eng::Collider*> found;
-    world->OverlapSphere(c, explosionRadius, found, filter);
-    std::vector<eng::Ref<eng::Collider>> hits(found.begin(), found.end());
-    for (auto& hit : hits) {
-      eng::Collider* collider = hit.get();
+    found3.clear();
+    world->OverlapSphere(c, explosionRadius, found3, filter);
+    const auto hits = hits3.Take(found3);
+    for (size_t i = 0; i < hits.size(); ++i) {
+      eng::Collider* collider = hits[i].get();
       if (!collider) continue;
       if (eng::Rigidbody* b = collider->object().GetComponent<eng::Rigidbody>())
         b->AddExplosionForce(explosionForce, c, explosionRadius, upwardsModifier,
@@ -156,11 +165,11 @@ void PhysicsAction::Explode(glm::vec3 c) {
   }
   if (eng::PhysicsWorld2D* world = eng::PhysicsWorld2D::Of(engine())) {
     const glm::vec2 centre{c.x, c.y};
-    std::vector<eng::Collider2D*> found;
-    world->OverlapCircle(centre, explosionRadius, found, filter);
-    std::vector<eng::Ref<eng::Collider2D>> hits(found.begin(), found.end());
-    for (auto& hit : hits) {
-      eng::Collider2D* collider = hit.get();
+    found2.clear();
+    world->OverlapCircle(centre, explosionRadius, found2, filter);
+    const auto hits = hits2.Take(found2);
+    for (size_t i = 0; i < hits.size(); ++i) {
+      eng::Collider2D* collider = hits[i].get();
       if (!collider) continue;
       eng::Rigidbody2D* b = collider->object().GetComponent<eng::Rigidbody2D>();
       if (!b) continue;

@@ -28,6 +28,10 @@ void LevelCaptionInto(std::string& out, const std::string& format, int chapterIn
   out.resize(to);
 }
 
+void ReserveCaption(eng::UiText* label) {
+  if (label) label->text.reserve(64);
+}
+
 std::string LevelCaption(const std::string& format, int chapterIndex) {
   std::string out;
   LevelCaptionInto(out, format, chapterIndex);

@@ -39,6 +39,9 @@ std::string LevelCaption(const std::string& format, int chapterIndex);
 // The same into `out`, which keeps its room.
 void LevelCaptionInto(std::string& out, const std::string& format, int chapterIndex);
 
+// Room in a level label for any caption a chapter gives, made when its screen registers.
+void ReserveCaption(eng::UiText* label);
+
 // What a panel's level label was last given, so that opening the panel again for the same
 // chapter does not make the caption again.
 struct LevelCaptionShown {
@@ -51,6 +54,7 @@ class MainPanel : public UIPanel {
   static void Reflect(eng::TypeBuilder<MainPanel>& t);
   // Sets the caption from the game manager's chapter; without a label or manager nothing.
   void UpdateLevelText();
+  void OnRegistered() override { ReserveCaption(levelText.get()); }
   void OnPlayButtonClicked();
   void OnLeaderboardButtonClicked();
 
@@ -83,6 +87,7 @@ class InGamePanel : public UIPanel {
  public:
   static void Reflect(eng::TypeBuilder<InGamePanel>& t);
   void UpdateLevelText();
+  void OnRegistered() override { ReserveCaption(levelText.get()); }
   // One mark per level of the chapter: passed levels black with levelSprite, the current one
   // white with currentLevelSprite, later ones white with levelSprite; slots past the chapter's
   // level count hidden. Without a game manager nothing.
@@ -113,6 +118,7 @@ class LevelFailPanel : public UIPanel {
  public:
   static void Reflect(eng::TypeBuilder<LevelFailPanel>& t);
   void UpdateLevelText();
+  void OnRegistered() override { ReserveCaption(levelText.get()); }
   void OnHomeButtonClicked();
   void OnRetryButtonClicked();
   void OnSettingsButtonClicked();
@@ -133,6 +139,7 @@ class LevelCompletePanel : public UIPanel {
  public:
   static void Reflect(eng::TypeBuilder<LevelCompletePanel>& t);
   void UpdateLevelText();
+  void OnRegistered() override { ReserveCaption(levelText.get()); }
   void OnHomeButtonClicked();
   void OnNextButtonClicked();
   void OnSettingsButtonClicked();
