@@ -253,6 +253,11 @@ void Object::SetSceneRecursive(Scene* s) {
   for (auto& c : children_) c->SetSceneRecursive(s);
 }
 
+void Object::Reserve(size_t components, size_t children) {
+  if (components) components_.reserve(components_.size() + components);
+  if (children) children_.reserve(children_.size() + children);
+}
+
 Component* Object::AddComponent(const TypeInfo& type) {
   if (!type.createComponent) return nullptr;
   auto c = type.createComponent();

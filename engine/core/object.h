@@ -137,6 +137,9 @@ class Object final : public Handleable {
     return raw;
   }
   Component* AddComponent(const TypeInfo& type);
+  // Room for `components` more components and `children` more children, for a builder that
+  // knows how many are coming.
+  void Reserve(size_t components, size_t children);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // The contact hooks (ContactHook bits) that the classes of its components override, enabled
   // or not.

@@ -39,11 +39,6 @@ class FileReadContext : public ReadContext {
     Ref<Component> component;
   };
   std::map<int64_t, Entry> ids;
-  struct PendingFields {
-    Ref<Component> component;
-    const nlohmann::json* json;  // the component's entry in the file
-  };
-  std::vector<PendingFields> pending;
 
  private:
   const JsonDoc& doc_;
@@ -54,7 +49,9 @@ class FileReadContext : public ReadContext {
 class Builder {
  public:
   Builder(Engine& engine, const JsonDoc& doc, std::vector<std::string>& errors, int depth)
-      : engine_(engine), doc_(doc), errors_(errors), ctx_(doc, &engine.assets(), errors), depth_(depth) {}
+      : engine_(engine), doc_(doc), errors_(errors), ctx_(doc, &engine.assets(), errors), depth_(depth),
+        pendingFirst_(Pending().size()) {}
+  ~Builder() { Pending().resize(pendingFirst_); }
 
   // Pass 1: objects and components. `scene` is used for roots without a parent.
   Object* BuildObject(const nlohmann::json& j, const JsonPath& ptr, Transform* parent) {
@@ -114,14 +111,17 @@ class Builder {
       o->transform().SetLocalScale(v);
     }
     if (auto it = j.find("id"); it != j.end()) Register(*it, ptr.Verbatim("id"), o, nullptr);
-    if (auto it = j.find("components"); it != j.end()) {
+    const auto components = j.find("components"), children = j.find("children");
+    o->Reserve(components != j.end() && components->is_array() ? components->size() : 0,
+               children != j.end() && children->is_array() ? children->size() : 0);
+    if (auto it = components; it != j.end()) {
       const JsonPath list = ptr.Verbatim("components");
       if (!it->is_array())
         Err(list, "expected a list of components");
       else
         for (size_t i = 0; i < it->size(); ++i) BuildComponent((*it)[i], list.Index(i), *o);
     }
-    if (auto it = j.find("children"); it != j.end()) {
+    if (auto it = children; it != j.end()) {
       const JsonPath list = ptr.Verbatim("children");
       if (!it->is_array())
         Err(list, "expected a list of children");
@@ -133,12 +133,14 @@ class Builder {
 
   // Pass 2: fields, now that every id of the file resolves.
   void ReadFields() {
-    for (auto& p : ctx_.pending) {
-      Component* comp = p.component.get();
+    auto& pending = Pending();
+    for (size_t i = pendingFirst_; i < pending.size(); ++i) {
+      Component* comp = pending[i].component.get();
       if (!comp || !comp->type()) continue;
       const TypeInfo& t = *comp->type();
-      const JsonPath entry = JsonPath::Of(doc_.root, *p.json);
-      for (auto it = p.json->begin(); it != p.json->end(); ++it) {
+      const nlohmann::json& entryJson = *pending[i].json;
+      const JsonPath entry = JsonPath::Of(doc_.root, entryJson);
+      for (auto it = entryJson.begin(); it != entryJson.end(); ++it) {
         const std::string& k = it.key();
         if (k == "type" || k == "id") continue;
         const JsonPath fp = entry.Key(k);
@@ -157,11 +159,23 @@ class Builder {
           f->read(comp, it.value(), ctx_, fp);
       }
     }
-    for (auto& p : ctx_.pending)
-      if (Component* comp = p.component.get()) comp->OnValidate();
+    for (size_t i = pendingFirst_; i < pending.size(); ++i)
+      if (Component* comp = pending[i].component.get()) comp->OnValidate();
+    pending.resize(pendingFirst_);
   }
 
  private:
+  // Components whose fields wait for pass 2. One kept list for every builder: a nested
+  // template's builder stacks its entries on its parent's and takes them back when done.
+  struct PendingFields {
+    Ref<Component> component;
+    const nlohmann::json* json;  // the component's entry in the file
+  };
+  static std::vector<PendingFields>& Pending() {
+    static std::vector<PendingFields> list;
+    return list;
+  }
+
   void Err(const JsonPath& ptr, const std::string& msg) { errors_.push_back(At(doc_, ptr, msg)); }
 
   // Roots go to the engine's newest scene: the scene being loaded, or the current one.
@@ -184,7 +198,7 @@ class Builder {
       return Err(ptr.Verbatim("type"), "unknown component type \"" + typeName + "\"");
     Component* c = o.AddComponent(*type);
     if (auto it = j.find("id"); it != j.end()) Register(*it, ptr.Verbatim("id"), &o, c);
-    ctx_.pending.push_back({c, &j});
+    Pending().push_back({c, &j});
   }
 
   Object* BuildNested(const nlohmann::json& path, const JsonPath& ptr, Transform* parent) {
@@ -214,6 +228,7 @@ class Builder {
   std::vector<std::string>& errors_;
   FileReadContext ctx_;
   int depth_;
+  size_t pendingFirst_;  // this builder's part of Pending() starts here
 };
 
 bool ReadDoc(AssetDB& db, const std::string& path, JsonDoc& doc, std::vector<std::string>& errors) {

@@ -57,6 +57,7 @@ void AreaPropSpawner::SpawnProps(eng::Random& random) {
     wanted = MAX_SPAWN_COUNT;
   }
 
+  spawnedObjects.reserve(static_cast<size_t>(wanted));
   glm::vec3 min, max;
   GetBoundingBox(min, max);
   eng::Transform& self = transform();
