@@ -59,7 +59,60 @@ void SceneObjectAction::Reflect(eng::TypeBuilder<SceneObjectAction>& t) {
 
 void SceneObjectAction::OnFirstFrame() {
   SetUp();
+  if (actionType == SceneObjectActionType::Instantiate) {
+    spawnedObjects_.reserve(4);
+    if (!IsTriggered()) MakeSpare();  // one that fired before its first frame spawned already
+  }
   TriggerableBase::OnFirstFrame();
+}
+
+namespace {
+bool HasTrapParts(const eng::Object& o) {
+  if (o.GetComponent<TriggerableBase>()) return true;
+  for (const auto& child : o.children())
+    if (HasTrapParts(*child)) return true;
+  return false;
+}
+}  // namespace
+
+void SceneObjectAction::MakeSpare() {
+  if (spare_ || !templateToSpawn) return;
+  eng::Object* copy = eng::Instantiate(engine(), *templateToSpawn, std::nullopt, std::nullopt, nullptr, nullptr,
+                                       eng::BuildOptions{.activate = false});
+  if (!copy) return;
+  eng::Engine::BuildScope quiet(engine());  // closed without hooks: none have run
+  copy->SetActive(false);
+  // A copy with trap parts is left to be made when it is spawned: its parts may act on
+  // being made (build further copies, fire at once).
+  if (HasTrapParts(*copy)) {
+    engine().Destroy(copy);
+    return;
+  }
+  spare_ = copy;
+  spareOf_ = templateToSpawn.get();
+}
+
+eng::Object* SceneObjectAction::TakeSpare(glm::vec3 position, glm::quat rotation) {
+  eng::Object* copy = spare_.get();
+  spare_.reset();
+  if (!copy) return nullptr;
+  if (spareOf_ != templateToSpawn.get() || copy->destroyRequested()) {  // the template was changed
+    engine().Destroy(copy);
+    return nullptr;
+  }
+  {
+    eng::Engine::BuildScope quiet(engine());
+    copy->transform().SetLocalPosition(position);
+    copy->transform().SetLocalRotation(rotation);
+    copy->SetActive(true);
+  }
+  engine().ActivateBuilt(*copy);  // creation, then enable hooks: as an instantiation runs them
+  return copy;
+}
+
+void SceneObjectAction::DropSpare() {
+  if (eng::Object* copy = spare_.get()) engine().Destroy(copy);
+  spare_.reset();
 }
 
 void SceneObjectAction::SetUp() {
@@ -135,7 +188,8 @@ void SceneObjectAction::SpawnTemplate(TriggerEventData& data) {
                                 object().path(), templateToSpawn->assetPath(), kMaxSpawnDepth));
     return;
   }
-  eng::Object* copy = eng::Instantiate(engine(), *templateToSpawn, from.position(), from.rotation());
+  eng::Object* copy = TakeSpare(from.position(), from.rotation());
+  if (!copy) copy = eng::Instantiate(engine(), *templateToSpawn, from.position(), from.rotation());
   if (!copy) return;
   spawnedObjects_.emplace_back(copy);
   ITriggerTarget* target = copy->GetComponent<ITriggerTarget>();
@@ -167,6 +221,7 @@ void SceneObjectAction::OnDestroy() {
   // The copies stand at the top of the scene but belong to this action, and with it to the tree
   // it is part of (a level): they go when it goes.
   RemoveSpawned();
+  DropSpare();
   TriggerableBase::OnDestroy();
 }
 

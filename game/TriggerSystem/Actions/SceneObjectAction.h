@@ -91,10 +91,18 @@ class SceneObjectAction : public TriggerableBase {
   void SwitchComponents(bool enabled);
   // Destroys the copies spawned since the last reset (at the end of the frame).
   void RemoveSpawned();
+  // With the level, a copy of a plain template (one without trap parts of its own) is built
+  // ahead, closed and without its hooks run, so that the first spawn during play only places
+  // and starts it. A copy spawned from it is the same as one instantiated then.
+  void MakeSpare();
+  eng::Object* TakeSpare(glm::vec3 position, glm::quat rotation);
+  void DropSpare();
 
   bool setUp_ = false;
   std::vector<bool> originalActiveStates_;
   std::vector<eng::Ref<eng::Object>> spawnedObjects_;
+  eng::Ref<eng::Object> spare_;
+  const eng::Template* spareOf_ = nullptr;  // the template the spare was built from
 };
 
 }  // namespace TriggerSystem
