@@ -171,6 +171,12 @@ class Object final : public Handleable {
     CollectInChildren(out, includeInactive);
     return out;
   }
+  // The same into `out` (cleared first), which keeps its room.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    CollectInChildren(out, includeInactive);
+  }
   // This object first, then its parents.
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const {

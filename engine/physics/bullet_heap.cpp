@@ -86,6 +86,24 @@ void Free(void* payload) {
 
 }  // namespace
 
-void InstallBulletHeap() { btAlignedAllocSetCustomAligned(&Allocate, &Free); }
+// Blocks made when the heap is installed: a few of every small size, so that the first time a
+// level needs one more of a size (a longer contact list, a bigger island) finds it ready.
+constexpr size_t kReadyBlocks = 16;
+constexpr size_t kReadyClasses = 16;  // up to 256 bytes
+
+void InstallBulletHeap() {
+  btAlignedAllocSetCustomAligned(&Allocate, &Free);
+  static std::once_flag ready;
+  std::call_once(ready, [] {
+    for (size_t c = 0; c < kReadyClasses; ++c)
+      for (size_t i = 0; i < kReadyBlocks; ++i) {
+        char* block = AlignUp(static_cast<char*>(::operator new((c + 1) * kAlign + kSlack)), kAlign);
+        auto* b = new (block) FreeBlock;
+        std::lock_guard<std::mutex> hold(freeListsLock);
+        b->next = freeLists[c];
+        freeLists[c] = b;
+      }
+  });
+}
 
 }  // namespace eng::physics_detail

@@ -78,6 +78,13 @@ void Collider::OnDisable() {
 void Collider::OnValidate() {
   if (!Finite(center_)) center_ = glm::vec3(0);
   shapeStale_ = true;
+  // One that starts switched off (a block that pops up later) gets its shape now, with the level,
+  // rather than when it first appears. A mesh collider's shape depends on the body it joins.
+  if (!object().activeInHierarchy() && !dynamic_cast<MeshCollider*>(this)) {
+    shapeScale_ = transform().lossyScale();
+    shape_ = MakeShape(shapeScale_);
+    shapeStale_ = false;
+  }
 }
 
 void Collider::Changed() {

@@ -91,7 +91,19 @@ struct WorldImpl {
   void RemoveCollider(Collider& c);
   void MarkBody(Rigidbody& b);  // rebuilds it at the next flush
   void BodyEnabled(Rigidbody& b);
-  void BodyDisabled(Rigidbody& b);
+  // With `park`, the body's Bullet object stays parked for when it is enabled again (a body
+  // switched off with its object); else it goes with the body.
+  void BodyDisabled(Rigidbody& b, bool park);
+  // Lets go of the parked Bullet object of a body that is gone.
+  void DropParked(Rigidbody& b);
+  // A parked object that stays parked a while is made still (static to Bullet, off the list of
+  // bodies it steps). The object of a body that is gone is kept for a body to come (up to
+  // kPooledBodies): once a level has been left or retried, a body first switched on during play
+  // (a pop-up block, say) finds one ready.
+  void Still(Proxy& p);
+  void Recycle(Proxy* p);
+  static constexpr size_t kPooledBodies = 16;
+  std::vector<Proxy*> pooled;
   void Flush();
   void TakeIn(Collider& c);
   void BuildBody(Rigidbody& b);
@@ -141,6 +153,7 @@ struct WorldImpl {
     btScalar volume;
   };
   std::vector<BodyPart> parts;  // scratch of BuildBody
+  std::vector<Collider*> collidersScratch;  // of BodyEnabled and BodyDisabled
 
   std::vector<std::unique_ptr<Proxy>> proxies;
   std::vector<Ref<Collider>> dirtyColliders;

@@ -83,6 +83,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   // steps and casts of a level allocate nothing.
   for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(512);
   for (int i = 0; i < broadphase.m_rayTestStacks.size(); ++i) broadphase.m_rayTestStacks[i].reserve(512);
+  pooled.reserve(kPooledBodies);
 }
 
 WorldImpl::~WorldImpl() {
@@ -103,6 +104,7 @@ WorldImpl::~WorldImpl() {
     b->world_ = nullptr;
     b->proxy_ = nullptr;
     b->spare_ = nullptr;
+    b->parkedIn_ = nullptr;
     b->dirty_ = false;
   };
   for (auto& r : dirtyColliders)
@@ -110,7 +112,7 @@ WorldImpl::~WorldImpl() {
   for (auto& r : dirtyBodies)
     if (Rigidbody* b = r.get()) forgetBody(b);
   for (auto& p : proxies) {
-    if (p->kind == Proxy::Kind::Body || p->kind == Proxy::Kind::Parked) forgetBody(p->body);
+    if ((p->kind == Proxy::Kind::Body || p->kind == Proxy::Kind::Parked) && p->body) forgetBody(p->body);
     if (p->single) forget(p->single);
     for (Collider* c : p->children) forget(c);
   }
@@ -266,26 +268,56 @@ void WorldImpl::TearDownBody(Rigidbody& b, bool keep) {
     b.spare_ = p;
   }
   if (!keep && b.spare_) {
-    DestroyProxy(b.spare_);
+    Recycle(b.spare_);
     b.spare_ = nullptr;
   }
+}
+
+void WorldImpl::Still(Proxy& p) {
+  btRigidBody* r = p.rigid();
+  r->setMassProps(0, btVector3(0, 0, 0));
+  r->setLinearVelocity(btVector3(0, 0, 0));
+  r->setAngularVelocity(btVector3(0, 0, 0));
+  r->clearForces();
+  world.getNonStaticRigidBodies().remove(r);
+}
+
+void WorldImpl::Recycle(Proxy* p) {
+  if (!p) return;
+  if (pooled.size() >= kPooledBodies) {
+    DestroyProxy(p);
+    return;
+  }
+  Still(*p);
+  p->body = nullptr;
+  pooled.push_back(p);
 }
 
 void WorldImpl::BodyEnabled(Rigidbody& b) {
   MarkBody(b);
   // Colliders below may now belong to this body instead of a parent body or none.
-  for (Collider* c : b.object().GetComponentsInChildren<Collider>())
+  b.object().GetComponentsInChildren(collidersScratch);
+  for (Collider* c : collidersScratch)
     if (c->world_ == &owner) MarkCollider(*c);
+  collidersScratch.clear();
 }
 
-void WorldImpl::BodyDisabled(Rigidbody& b) {
-  TearDownBody(b, false);
+void WorldImpl::BodyDisabled(Rigidbody& b, bool park) {
+  TearDownBody(b, park);
+  if (b.spare_) Still(*b.spare_);  // parked until the body is switched on again
   b.dirty_ = false;
-  std::vector<Collider*> attached = b.solids_;
+  std::vector<Collider*>& attached = collidersScratch;
+  attached.assign(b.solids_.begin(), b.solids_.end());
   attached.insert(attached.end(), b.triggers_.begin(), b.triggers_.end());
   b.solids_.clear();
   b.triggers_.clear();
   for (Collider* c : attached) MarkCollider(*c);
+  attached.clear();
+}
+
+void WorldImpl::DropParked(Rigidbody& b) {
+  Recycle(b.spare_);
+  b.spare_ = nullptr;
 }
 
 void WorldImpl::Flush() {
@@ -374,6 +406,10 @@ void WorldImpl::BuildBody(Rigidbody& b) {
   std::unique_ptr<Proxy> made;
   Proxy* p = b.spare_;
   b.spare_ = nullptr;
+  if (!p && !pooled.empty()) {
+    p = pooled.back();
+    pooled.pop_back();
+  }
   if (!p) {
     made = std::make_unique<Proxy>();
     p = made.get();

@@ -27,7 +27,8 @@ bool Normalise(glm::quat& q) {
 }  // namespace
 
 Rigidbody::~Rigidbody() {
-  if (world_) world_->impl_->BodyDisabled(*this);
+  if (world_) world_->impl_->BodyDisabled(*this, /*park=*/false);
+  if (parkedIn_) parkedIn_->impl_->DropParked(*this);
 }
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
@@ -49,11 +50,18 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
 
 void Rigidbody::OnEnable() {
   world_ = PhysicsWorld::Of(engine());
+  // The Bullet object parked when the body was switched off serves again in the same world.
+  if (parkedIn_ && parkedIn_ != world_) parkedIn_->impl_->DropParked(*this);
+  parkedIn_ = nullptr;
   if (world_) world_->impl_->BodyEnabled(*this);
 }
 
 void Rigidbody::OnDisable() {
-  if (world_) world_->impl_->BodyDisabled(*this);
+  // Switched off (with its object, say): its Bullet object is parked for when it comes back. A
+  // body being destroyed lets it go.
+  const bool park = world_ && !destroyRequested();
+  if (world_) world_->impl_->BodyDisabled(*this, park);
+  if (park && spare_) parkedIn_ = world_;
   world_ = nullptr;
 }
 
@@ -65,6 +73,12 @@ void Rigidbody::OnValidate() {
   mass_ = ClampMass(mass_);
   drag_ = NonNegative(drag_);
   angularDrag_ = NonNegative(angularDrag_);
+  // One that starts switched off (a block that pops up later) has room for its colliders now,
+  // with the level, rather than when it first appears.
+  if (!object().activeInHierarchy()) {
+    solids_.reserve(2);
+    triggers_.reserve(1);
+  }
 }
 
 bool Rigidbody::Ensure() const {

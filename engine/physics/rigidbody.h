@@ -126,6 +126,7 @@ class Rigidbody : public Component {
   PhysicsWorld* world_ = nullptr;
   physics_detail::Proxy* proxy_ = nullptr;
   physics_detail::Proxy* spare_ = nullptr;  // its parked Bullet object while it awaits a rebuild
+  PhysicsWorld* parkedIn_ = nullptr;         // switched off: the world its parked object is in
   std::vector<Collider*> solids_;    // attached non-trigger colliders
   std::vector<Collider*> triggers_;  // attached trigger colliders
   bool dirty_ = false;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "GameManager/GameManager.h"
+#include "engine/data/store.h"
 #include "support/fixture.h"
 #include "support/inspect.h"
 
@@ -47,6 +48,13 @@ static std::string Number(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.9g", v);
   return buf;
+}
+
+void GameSceneTest::StoreProgress(LevelId id) {
+  eng::KeyValueStore store(data.str());
+  store.SetInt("CurrentChapter", id.chapter);
+  store.SetInt("CurrentLevel", id.level);
+  ASSERT_TRUE(store.Save());
 }
 
 GameManager* GameSceneTest::LoadGameScene(const eng::AppOptions& options) {

@@ -52,6 +52,8 @@ class GameSceneTest : public testing_support::EngineTest {
   // The shipped game scene loaded and its first frame run; its game manager, or null when the
   // scene did not load.
   GameManager* LoadGameScene(const eng::AppOptions& options);
+  // Stores the progress at `id` in the data folder: the level the game scene then starts at.
+  void StoreProgress(LevelId id);
 };
 
 // Runs the game headless from the main menu with the stored progress at `id`.

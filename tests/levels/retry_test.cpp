@@ -11,7 +11,6 @@
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/data/format.h"
-#include "engine/data/store.h"
 #include "engine/input/input.h"
 #include "level_play.h"
 #include "support/fixture.h"
@@ -42,12 +41,7 @@ class RetryTest : public level_play::GameSceneTest, public testing::WithParamInt
 
 TEST_P(RetryTest, FiveRetriesLeaveNoObjectOfTheAttemptBefore) {
   const level_play::LevelId id = GetParam();
-  {
-    KeyValueStore store(data.str());
-    store.SetInt("CurrentChapter", id.chapter);
-    store.SetInt("CurrentLevel", id.level);
-    ASSERT_TRUE(store.Save());
-  }
+  StoreProgress(id);
   AppOptions options;
   options.headless = true;
   GameManager* gm = LoadGameScene(options);

@@ -58,6 +58,32 @@ TEST_F(BodyRebuildTest, HoldingAndReleasingABodyAllocatesNothingOnceWarm) {
   EXPECT_EQ(world->colliderCount(), 2);
 }
 
+// A trap's block switched off and on again with its object (a vanishing floor, a pop-up block)
+// keeps its Bullet object parked meanwhile: once warm, nothing is allocated, and it is solid again.
+TEST_F(BodyRebuildTest, AnObjectSwitchedOffAndOnAgainAllocatesNothingOnceWarm) {
+  Floor();
+  Object& block = Make("Block", {0, 0.5f, 0}, Body::Dynamic);
+  AddBox(block, {1, 1, 1});
+  auto* touches = block.AddComponent<Touches>();
+  Steps(10);
+  auto offAndOn = [&] {
+    block.SetActive(false);
+    Steps(20);
+    EXPECT_EQ(world->bodyCount(), 0) << "switched off, it is out of the world";
+    block.SetActive(true);
+    Steps(20);
+  };
+  offAndOn();
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 3; ++i) offAndOn();
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(world->bodyCount(), 1);
+  EXPECT_NEAR(block.transform().position().y, 0.5f, 0.03f) << "it stands on the floor again";
+  EXPECT_EQ(touches->enters, 5) << "each return to the floor is a new touch";
+}
+
 // The premise of the test above: Bullet's blocks are kept once freed, and new ones are seen.
 TEST(BulletHeap, ReusesFreedBlocksAndTakesNewOnesThroughOperatorNew) {
   void* small = btAlignedAlloc(100, 16);
