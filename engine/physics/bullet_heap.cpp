@@ -88,7 +88,7 @@ void Free(void* payload) {
 
 // Blocks made when the heap is installed: a few of every small size, so that the first time a
 // level needs one more of a size (a longer contact list, a bigger island) finds it ready.
-constexpr size_t kReadyBlocks = 16;
+constexpr size_t kReadyBlocks = 64;
 constexpr size_t kReadyClasses = 16;  // up to 256 bytes
 
 void InstallBulletHeap() {

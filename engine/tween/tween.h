@@ -517,6 +517,10 @@ class TweenSystem : public EngineModule {
   std::vector<uint32_t> freeSeqs_;
   tween_detail::StableArray<tween_detail::PathData, 6> paths_;
   std::vector<uint32_t> freePaths_;
+  // Room made with the system for the first few path tweens (a route's waypoints and samples)
+  // and sequences (a screen's opening, a shatter).
+  void MakeRoomForPaths();
+  void MakeRoomForSequences();
   uint32_t shakeSeed_ = 0;
   int alive_ = 0;
   int callDepth_ = 0;

@@ -25,6 +25,15 @@ float LengthOf(const Slot& c) {
 
 constexpr size_t kRoomForSeqItems = 8;
 
+void TweenSystem::MakeRoomForSequences() {
+  constexpr int kReadySequences = 16;
+  for (int i = 0; i < kReadySequences; ++i) {
+    const uint32_t d = seqs_.Grow(freeSeqs_);
+    seqs_[d].items.reserve(kRoomForSeqItems);
+    freeSeqs_.push_back(d);
+  }
+}
+
 Sequence TweenSystem::MakeSequence() {
   uint32_t i = NewSlot(kKindSequence, nullptr, nullptr, 0);
   uint32_t d;
@@ -32,12 +41,10 @@ Sequence TweenSystem::MakeSequence() {
     d = freeSeqs_.back();
     freeSeqs_.pop_back();
   } else {
-    // A new chunk of sequences: each gets room for a few items now, so that building sequences
-    // in the same slots later allocates nothing.
+    // More sequences at once than ever before: the new slot gets room for a few items, kept when
+    // it is used again.
     d = seqs_.Grow(freeSeqs_);
     seqs_[d].items.reserve(kRoomForSeqItems);
-    for (uint32_t f : freeSeqs_)
-      if (seqs_[f].items.capacity() < kRoomForSeqItems) seqs_[f].items.reserve(kRoomForSeqItems);
   }
   SeqData& data = seqs_[d];
   data.items.clear();

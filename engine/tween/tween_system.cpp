@@ -60,6 +60,8 @@ uint32_t TweenSystem::nextSerial_ = 1;
 TweenSystem::TweenSystem() : serial_(nextSerial_++) {
   if (nextSerial_ == 0) nextSerial_ = 1;
   current_ = this;
+  MakeRoomForPaths();
+  MakeRoomForSequences();
 }
 
 TweenSystem::TweenSystem(DetachedTag) : serial_(nextSerial_++) {

@@ -502,6 +502,18 @@ Tween TweenSystem::ShakeRotation(Transform& t, float strength, float duration,
   return ShakeRotation(t, glm::vec3(strength), duration, options);
 }
 
+void TweenSystem::MakeRoomForPaths() {
+  constexpr int kReadyPaths = 8;
+  constexpr size_t kReadyPoints = 16, kReadySamples = 256;
+  for (int i = 0; i < kReadyPaths; ++i) {
+    const uint32_t d = paths_.Grow(freePaths_);
+    paths_[d].points.reserve(kReadyPoints);
+    paths_[d].dist.reserve(kReadySamples);
+    paths_[d].param.reserve(kReadySamples);
+    freePaths_.push_back(d);
+  }
+}
+
 Tween TweenSystem::Path(Transform& t, std::span<const glm::vec3> waypoints, float duration,
                         const PathOptions& options) {
   uint32_t d;

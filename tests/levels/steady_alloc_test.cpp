@@ -93,19 +93,18 @@ void PrintTo(const WholeRun& run, std::ostream* os) {
   *os << ", " << run.losses << " losses";
 }
 
-// The first level won by its script from the program's start; then every level lost once on a
-// trap (which sets up what its traps and screens use) and won after a retry.
+// Every level won by its script, and every level lost once on a trap and won after a retry.
 std::vector<WholeRun> WholeRuns() {
-  std::vector<WholeRun> out{{{0, 0}, 0}};
-  for (const level_play::LevelId& id : level_play::AllLevels()) out.push_back({id, 1});
+  std::vector<WholeRun> out;
+  for (const int losses : {0, 1})
+    for (const level_play::LevelId& id : level_play::AllLevels()) out.push_back({id, losses});
   return out;
 }
 
 class WholeRunTest : public AllocationTest, public testing::WithParamInterface<WholeRun> {};
 
-// Counted from the start for a level won at once. With losses, counting begins once the first
-// retry plays: the first time a screen opens or a trap of a kind acts in a session sets up what
-// it keeps (a screen's button listeners, a path's samples, a routine's frame), which happens once.
+// Every frame is counted from the game scene's first, the first opening of each screen and the
+// first act of each kind of trap included: what they keep has its room from the start.
 TEST_P(WholeRunTest, NothingButALevelBuildAllocates) {
   const int losses = GetParam().losses;
   const level_play::LevelId id = GetParam().id;
@@ -130,7 +129,6 @@ TEST_P(WholeRunTest, NothingButALevelBuildAllocates) {
   int counted = 0, builds = 0, standing = -1, failedAt = -1;
   double firstPlay = -1;  // when the first attempt began to play
   bool setUp = true;      // the frame after a build sets up its objects
-  bool counting = losses == 0;
   const Object* level = gm->currentLevel();
   for (int frame = 0; frame < 90 * 60 && standing != 0; ++frame) {
     const GameState before = gm->CurrentState();
@@ -142,7 +140,7 @@ TEST_P(WholeRunTest, NothingButALevelBuildAllocates) {
     const bool built = gm->currentLevel() != level;
     level = gm->currentLevel();
     builds += built;
-    if (counting && !built && !setUp && level) {
+    if (!built && !setUp && level) {
       ++counted;
       if (made && allocating.size() < allocating.capacity()) allocating.push_back({frame, before, made});
     }
@@ -156,7 +154,6 @@ TEST_P(WholeRunTest, NothingButALevelBuildAllocates) {
       input->LoadScript(Format("{0} key-up Up\n{0} click UIManager/PanelContainer/LevelFailPanel/RetryButton", now),
                         "retry");
     if (startsPlay && failedAt >= 0) {  // a retried attempt plays: lose it again, or win it
-      counting = true;
       const bool lose = gm->GetTotalFailCount() < losses;
       input->LoadScript(Moved(lose ? losing : winning, firstPlay, now), lose ? "lose again" : "win");
     }
