@@ -2,14 +2,23 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
+
+#include "engine/core/log.h"
 
 namespace eng {
 namespace {
@@ -69,6 +78,45 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+
+// "<path>.tmp-<pid>-<count>-<stamp>": the process id and a per-process count keep writers of one
+// machine apart; the clock's stamp makes the name hard to guess, so names planted in advance
+// only cost a retry.
+std::string TemporaryName(const std::string& path) {
+  static std::atomic<unsigned long> count{0};
+  const unsigned long n = ++count;
+  const auto stamp = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^
+      std::chrono::system_clock::now().time_since_epoch().count());
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%ld-%lu-%llx", static_cast<long>(::getpid()), n, stamp);
+  return TemporaryPrefix(path) + buf;
+}
+
+// A writer killed between creating its temporary file and renaming it leaves the file behind.
+// Those of processes that no longer run are removed (once per file and process); a live writer's,
+// or one whose writer cannot be told, is left alone.
+void SweepDeadWritersTemporaries(const std::string& path) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!swept.insert(path).second) return;
+  }
+  const std::filesystem::path p(path);
+  const std::string prefix = std::filesystem::path(TemporaryPrefix(path)).filename().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(p.has_parent_path() ? p.parent_path() : std::filesystem::path("."), ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != '-' || pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+  }
+}
 }  // namespace
 
 std::string LocalTimeText(const char* format) {
@@ -124,22 +172,36 @@ bool WriteFileAtomic(const std::string& path, const std::string& text, std::stri
     *error = "cannot create the folder " + dir + " (" + ec.message() + ")";
     return false;
   }
-  const std::string tmp = path + ".tmp";
+  SweepDeadWritersTemporaries(path);
+  // A name of this write's own, made only if nothing (a file, a link) is there yet: a planted link
+  // is never followed, and another game writing the same file uses other names.
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = TemporaryName(path);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  // Errors name the temporary file by its prefix: the message of a failure that repeats stays
+  // the same from one save to the next.
+  const std::string label = TemporaryPrefix(path) + "*";
+  if (fd < 0) {
+    *error = "cannot create " + label + " (" + std::strerror(errno) + ")";
+    return false;
+  }
   auto fail = [&](const std::string& what) {
     *error = what + " (" + std::strerror(errno) + ")";
     ::unlink(tmp.c_str());
     return false;
   };
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot create " + tmp);
   if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
     const int err = errno;
     ::close(fd);
     errno = err;
-    return fail("cannot write " + tmp);
+    return fail("cannot write " + label);
   }
-  if (::close(fd) != 0) return fail("cannot write " + tmp);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot rename " + tmp + " to " + path);
+  if (::close(fd) != 0) return fail("cannot write " + label);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot rename " + label + " to " + path);
   if (!FsyncDirectory(dir)) {
     *error = "written, but syncing the folder " + dir + " failed (" + std::strerror(errno) +
              "); the change may not survive a power loss";
@@ -148,8 +210,10 @@ bool WriteFileAtomic(const std::string& path, const std::string& text, std::stri
   return true;
 }
 
-bool MoveAsideBadFile(const std::string& path, std::string* newPath, std::string* error) {
-  const std::string base = path + ".bad-" + LocalTimeText("%Y%m%d-%H%M%S");
+std::string TemporaryPrefix(const std::string& path) { return path + ".tmp-"; }
+
+bool MoveAsideBadFile(const std::string& path, std::string* newPath, std::string* error, const char* tag) {
+  const std::string base = path + "." + tag + "-" + LocalTimeText("%Y%m%d-%H%M%S");
   for (int n = 1; n <= 1000; ++n) {
     const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
     if (RenameNoReplace(path, candidate)) {
@@ -164,6 +228,31 @@ bool MoveAsideBadFile(const std::string& path, std::string* newPath, std::string
   }
   *error = "every name " + base + "-N is taken";
   return false;
+}
+
+void RepeatedFailureLog::Failed(const std::string& message) {
+  if (failing_ && message == last_) {
+    ++unlogged_;
+    return;
+  }
+  if (failing_ && unlogged_ > 0)
+    Log::Error(message + " (" + std::to_string(unlogged_) + (unlogged_ == 1 ? " more save" : " more saves") +
+               " failed before: " + last_ + ")");
+  else
+    Log::Error(message);
+  failing_ = true;
+  last_ = message;
+  unlogged_ = 0;
+}
+
+void RepeatedFailureLog::Succeeded(std::string_view done) {
+  if (!failing_) return;
+  const long failed = unlogged_ + 1;  // the logged failure and those counted after it
+  Log::Info(std::string(done) + " again, after " + std::to_string(failed) +
+            (failed == 1 ? " failed save" : " failed saves") + " (the last: " + last_ + ")");
+  failing_ = false;
+  last_.clear();
+  unlogged_ = 0;
 }
 
 }  // namespace eng

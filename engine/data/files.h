@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -12,17 +13,44 @@ namespace eng {
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* reason, bool* missing);
 
 // Replaces the file at `path` by `text` so that after a crash or a power loss it holds either the
-// previous or the new text in full: creates its folder (and parents) if missing, writes
-// `path`.tmp, syncs it, renames it over `path` and syncs the folder. False on failure with `error`
-// saying what failed and why; the previous file is then untouched and no temporary file is left.
-// When only the final folder sync fails the new text is in place but may not survive a power
-// loss: that is a failure too.
+// previous or the new text in full: creates its folder (and parents) if missing, writes a
+// temporary file of this write's own beside it, syncs it, renames it over `path` and syncs the
+// folder. False on failure with `error` saying what failed and why; the previous file is then
+// untouched and no temporary file is left. When only the final folder sync fails the new text is
+// in place but may not survive a power loss: that is a failure too.
+//
+// The temporary file is "<path>.tmp-<pid>-<count>-<stamp>", created with O_CREAT | O_EXCL |
+// O_NOFOLLOW: it is never a file or link that was there before (a name taken is retried with
+// another), so a link planted beside the file cannot redirect the write, and two programs saving
+// the same file at once each rename a whole file of their own (the last rename wins). The first
+// write of a file in a process removes the temporary files that writers no longer running left
+// behind (killed between creating and renaming theirs).
 bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error);
 
-// Renames the file (or folder) at `path` to "<path>.bad-YYYYMMDD-HHMMSS" (local time; "-2", "-3",
-// ... appended when that name is taken), never replacing an existing file, and syncs the folder.
-// False with `error` set when the rename fails.
-bool MoveAsideBadFile(const std::string& path, std::string* newPath, std::string* error);
+// "<path>.tmp-": how the temporary files of WriteFileAtomic for `path` begin.
+std::string TemporaryPrefix(const std::string& path);
+
+// Renames the file (or folder) at `path` to "<path>.<tag>-YYYYMMDD-HHMMSS" (local time; "-2", "-3",
+// ... appended when that name is taken; tag "bad" unless given), never replacing an existing
+// file, and syncs the folder. False with `error` set when the rename fails.
+bool MoveAsideBadFile(const std::string& path, std::string* newPath, std::string* error, const char* tag = "bad");
+
+// Keeps a failure that repeats (a save on a full disk, every frame) from flooding the log: the
+// first failure is logged as an error; the same message again is only counted; another message is
+// logged with the count of the failures before it that were not logged; the first success after
+// failures is logged (info) with the count of the saves that failed since the last line.
+class RepeatedFailureLog {
+ public:
+  void Failed(const std::string& message);
+  // `done` says what succeeded ("Preferences saved to /d/prefs.json").
+  void Succeeded(std::string_view done);
+  bool failing() const { return failing_; }
+
+ private:
+  std::string last_;
+  long unlogged_ = 0;  // failures with the message `last_` since it was logged
+  bool failing_ = false;
+};
 
 // The local time written with strftime's `format`; "unknown" when the clock cannot be read.
 std::string LocalTimeText(const char* format);

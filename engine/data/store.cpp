@@ -232,8 +232,8 @@ bool KeyValueStore::Save() {
   if (badFilePending_) {
     std::string newPath, moveError;
     if (!MoveAside(&newPath, &moveError)) {
-      Log::Error("Preferences not saved: the unreadable " + path_ + " could not be moved aside (" +
-                 moveError + ")");
+      failures_.Failed("Preferences not saved: the unreadable " + path_ + " could not be moved aside (" +
+                       moveError + ")");
       return false;
     }
     badFilePending_ = false;
@@ -241,9 +241,10 @@ bool KeyValueStore::Save() {
   }
   std::string error;
   if (!WriteFileAtomic(path_, ToText(values_), &error)) {
-    Log::Error("Preferences not saved to " + path_ + ": " + error);
+    failures_.Failed("Preferences not saved to " + path_ + ": " + error);
     return false;
   }
+  failures_.Succeeded("Preferences saved to " + path_);
   return true;
 }
 
@@ -303,6 +304,21 @@ void KeyValueStore::SetString(const std::string& key, std::string value) {
 
 bool KeyValueStore::HasKey(const std::string& key) const {
   return values_.find(key) != values_.end();
+}
+
+std::string KeyValueStore::KeepAside(const std::string& from, const std::string& base) {
+  auto it = values_.find(from);
+  if (it == values_.end()) return {};
+  for (int n = 1;; ++n) {
+    const std::string key = n == 1 ? base : base + "-" + std::to_string(n);
+    auto kept = values_.find(key);
+    if (kept == values_.end()) {
+      if (!CheckKey(key)) return {};
+      values_.emplace(key, Value(it->second));
+      return key;
+    }
+    if (kept->second == it->second) return key;  // this very value is kept already
+  }
 }
 
 bool KeyValueStore::CopyKey(const std::string& from, const std::string& to) {

@@ -35,8 +35,8 @@
 //     other entries load, the file is left in place, and the next Save() writes it without them.
 //
 // Writing: nothing reaches disk until Save(). Save() replaces prefs.json through WriteFileAtomic
-// (engine/data/files.h: creates dataDir if missing, writes prefs.json.tmp, fsyncs it, renames it
-// over prefs.json and fsyncs the directory), so after a crash or power loss prefs.json holds either
+// (engine/data/files.h: creates dataDir if missing, writes a temporary file of its own beside
+// prefs.json, fsyncs it, renames it over prefs.json and fsyncs the directory), so after a crash or power loss prefs.json holds either
 // the previous or the new contents in full. The destructor does not save.
 //
 // Values that cannot be stored faithfully are refused: SetFloat with NaN or an infinity, and any
@@ -48,6 +48,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "engine/data/files.h"
 
 namespace eng {
 
@@ -72,11 +74,18 @@ class KeyValueStore {
   bool HasKey(const std::string& key) const;
   // Puts a copy of the value of `from`, whatever its type, under `to`; false when `from` is absent.
   bool CopyKey(const std::string& from, const std::string& to);
+  // Keeps a copy of the value of `from` under `base`, or, when that key holds another value, under
+  // the first of "<base>-2", "<base>-3", ... that is free: earlier kept values are never replaced,
+  // and a value kept already is not kept twice. Returns the key that holds the copy; empty when
+  // `from` is absent.
+  std::string KeepAside(const std::string& from, const std::string& base);
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
   // Writes the store to disk atomically. Returns false and logs an error naming the file on failure
-  // (the previous file is then untouched).
+  // (the previous file is then untouched). A failure that repeats is logged once, again when its
+  // message changes, and the first success after it says how many saves failed
+  // (RepeatedFailureLog, engine/data/files.h).
   bool Save();
 
   const std::string& path() const { return path_; }
@@ -106,6 +115,7 @@ class KeyValueStore {
   std::string path_;
   Map values_;
   bool badFilePending_ = false;  // a corrupt prefs.json could not be moved aside yet
+  RepeatedFailureLog failures_;
 };
 
 // Where the game keeps its data: $XDG_DATA_HOME/traproad when XDG_DATA_HOME is set to an absolute

@@ -100,11 +100,11 @@ void CurrencyManager::LoadWallet() {
     error = std::holds_alternative<int>(it->second) ? "it holds an integer, not text" : "it holds a number, not text";
   }
   // Keep what could not be read, as it was stored: the next store would otherwise overwrite it.
-  const std::string keep = saveKey + ".unreadable";
+  // Each unreadable text gets a key of its own, so a later one never replaces an earlier one.
+  const std::string keep = store.KeepAside(saveKey, saveKey + ".unreadable");
   eng::Log::Error(eng::Format("CurrencyManager: the stored wallet \"{0}\" in {1} cannot be read ({2}); "
                               "starting from the starting amounts, the stored value is kept under \"{3}\"",
                               saveKey, store.path(), error, keep));
-  store.CopyKey(saveKey, keep);
   playerWallet.InitializeWithDefaults(availableCurrencies);
 }
 

@@ -17,8 +17,9 @@
 // Operations by a code that no configured currency has read 0 or false and change nothing.
 //
 // A stored text that is not a wallet is reported as an error naming the key; the wallet starts
-// from the starting amounts and the unreadable text is kept under "<saveKey>.unreadable", so the
-// next store does not lose it.
+// from the starting amounts and the unreadable text is kept under "<saveKey>.unreadable" (a later
+// unreadable text under "<saveKey>.unreadable-2", "-3", ...), so no store loses it; the kept texts
+// stay until the store is cleared.
 #include <memory>
 #include <string>
 #include <vector>

@@ -178,10 +178,11 @@ void LevelManager::SetLevel(int level, bool keepProgress) {
 }
 
 bool LevelManager::RestoreProgress(int level, int xp, int total) {
-  if (level < 1 || level > Config().maxLevel) return false;
+  if (!ProgressProblem(level, xp, total).empty()) return false;
   currentLevel = level;
   currentXP = xp;
   totalXP = total;
+  startedFresh = false;
   OnLevelChanged.Invoke(currentLevel);
   OnProgressUpdate.Invoke(CurrentProgress());
   SaveProgress();
@@ -193,21 +194,20 @@ std::string LevelManager::ProgressProblem(int level, int xp, int total, std::str
     if (member) *member = name;
     return text;
   };
+  // Only what no sequence of operations reaches: SetLevel keeping progress moves to any level with
+  // any XP and total, so neither is measured against the level's requirements.
   const int maxLevel = Config().maxLevel;
   if (level < 1 || level > maxLevel)
     return problem("currentLevel", eng::Format("currentLevel {0} is outside 1..{1}", level, maxLevel));
-  const int required = GetRequiredXPForLevel(level);
-  // Below the requirement, or up to it at the last level; a requirement of 0 or less holds no XP.
-  const int most = required <= 0 ? 0 : level == maxLevel ? required : required - 1;
-  if (xp < 0 || xp > most)
-    return problem("currentXP", eng::Format("currentXP {0} is outside 0..{1} (level {2} requires {3})", xp, most,
-                                            level, required));
-  const int below = CalculateTotalXPForLevel(level);
-  if (total < below)
-    return problem("totalXP", eng::Format("totalXP {0} is below {1}, the XP of the levels below level {2}", total,
-                                          below, level));
+  // Requirements and multipliers that can be negative can take XP away: then any XP is reachable.
+  if (!OnlyGains()) return {};
+  if (xp < 0) return problem("currentXP", eng::Format("currentXP {0} is below 0", xp));
+  if (total < xp)
+    return problem("totalXP", eng::Format("totalXP {0} is below currentXP {1}, which it always includes", total, xp));
   return {};
 }
+
+bool LevelManager::OnlyGains() const { return !settings || settings->OnlyGains(); }
 
 void LevelManager::ResetProgress() {
   totalXP = 0;
@@ -229,14 +229,24 @@ void LevelManager::SaveProgress() {
 
 void LevelManager::LoadProgress() {
   const eng::KeyValueStore& store = engine().store();
+  startedFresh = !store.HasKey(SAVE_KEY_LEVEL);
   currentLevel = ReadStoredInt(store, SAVE_KEY_LEVEL, 1);
-  if (currentLevel < 1) {
-    eng::Log::Error(eng::Format("{0}: stored value \"{1}\" {2} is below 1; using 1", store.path(), SAVE_KEY_LEVEL,
-                                currentLevel));
-    currentLevel = 1;
-  }
   currentXP = ReadStoredInt(store, SAVE_KEY_XP, 0);
   totalXP = ReadStoredInt(store, SAVE_KEY_TOTAL_XP, 0);
+  // Stored numbers that no operation could have left are held to the nearest ones that could, so
+  // every state the manager holds is one its save records accept.
+  auto hold = [&](const char* key, int& value, int to, const char* why) {
+    eng::Log::Error(eng::Format("{0}: stored value \"{1}\" {2} {3}; using {4}", store.path(), key, value, why, to));
+    value = to;
+  };
+  if (currentLevel < 1) hold(SAVE_KEY_LEVEL, currentLevel, 1, "is below 1");
+  if (currentLevel > MaxLevel())
+    hold(SAVE_KEY_LEVEL, currentLevel, MaxLevel(), eng::Format("is above maxLevel {0}", MaxLevel()).c_str());
+  if (OnlyGains()) {
+    if (currentXP < 0) hold(SAVE_KEY_XP, currentXP, 0, "is below 0");
+    if (totalXP < currentXP)
+      hold(SAVE_KEY_TOTAL_XP, totalXP, currentXP, eng::Format("is below \"{0}\" {1}", SAVE_KEY_XP, currentXP).c_str());
+  }
 }
 
 }  // namespace LevelSystem::Core

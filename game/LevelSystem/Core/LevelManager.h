@@ -7,8 +7,10 @@
 // Stored integers (written, and the store flushed, at the end of AddXP, SetLevel, RestoreProgress
 // and ResetProgress, when the app pauses or loses focus, and when the adopted manager is
 // destroyed): "LevelSystem_CurrentLevel" (absent: 1), "LevelSystem_CurrentXP" (0),
-// "LevelSystem_TotalXP" (0). A stored value of another type, or a level below 1, is an error naming
-// the store file and the key; the default is used.
+// "LevelSystem_TotalXP" (0). A stored value of another type is an error naming the store file and
+// the key; the default is used. Stored numbers no operation can leave (see ProgressProblem: a level
+// below 1 or above maxLevel, negative XP, a total below the XP) are errors naming the file and the
+// key too, and are held to the nearest reachable value.
 //
 // Events are raised synchronously inside the operation that causes them, so handlers see the
 // manager mid-operation. AddXP raises OnXPGained(gained), OnXPChanged(currentXP, totalXP), then per
@@ -22,6 +24,7 @@
 // All arithmetic is 32-bit with results held at the ends of the range. Progress is currentXP over
 // the required XP; a requirement of 0 counts as met (progress 1).
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,14 +63,26 @@ class LevelManager : public eng::Component {
   // Jumps to a level in 1..maxLevel (others are ignored). Without keepProgress, currentXP becomes 0
   // and totalXP the sum of the requirements of the levels below. Never levels up or rewards.
   void SetLevel(int level, bool keepProgress = true);
-  // Puts back a saved level, XP and total (a level outside 1..maxLevel is refused: false). Like
-  // SetLevel, it neither levels up nor rewards.
+  // Puts back a saved level, XP and total (a state ProgressProblem rejects is refused: false).
+  // Like SetLevel, it neither levels up nor rewards.
   bool RestoreProgress(int level, int xp, int total);
-  // Whether a saved level, XP and total form a state this manager can hold: a level in
-  // 1..maxLevel, XP from 0 up to below the level's requirement (up to it at maxLevel) and a total
-  // at least the sum of the requirements of the levels below. Empty when they do; else the first
-  // member that does not, as "<member> <value> is ...", and `member` names it.
+  // Whether a saved level, XP and total form a state this manager's operations can reach. A level
+  // outside 1..maxLevel never is. SetLevel keeping progress takes any XP and total to any level, so
+  // neither is bound by the level's requirements; while every requirement and multiplier is 0 or
+  // more (OnlyGains) XP is never negative and the total never below the XP, since every gain adds
+  // to both and only level-ups (taking XP) and SetLevel without progress (XP 0) change one alone.
+  // With negative ones any XP and total can be reached. Empty when the state is reachable; else
+  // the first member that is not, as "<member> <value> is ...", and `member` names it.
   std::string ProgressProblem(int level, int xp, int total, std::string* member = nullptr) const;
+  // Whether no requirement or multiplier of the settings is negative (none: true).
+  bool OnlyGains() const;
+  // The store held no progress of this manager's when it loaded ("LevelSystem_CurrentLevel" was
+  // absent: a first run, or preferences that were lost), and no saved record has been restored.
+  bool StartedFresh() const { return startedFresh; }
+  // The save record files written in this run (by any save manager), so that a fresh start's
+  // later saves do not take a file of their own for the player's earlier progress.
+  void NoteRecordFileWritten(const std::string& path) { recordFilesWritten.insert(path); }
+  bool WroteRecordFile(const std::string& path) const { return recordFilesWritten.count(path) > 0; }
   // Back to level 1 with no XP.
   void ResetProgress();
 
@@ -112,6 +127,8 @@ class LevelManager : public eng::Component {
   int currentLevel = 1;
   int currentXP = 0;
   int totalXP = 0;
+  bool startedFresh = true;
+  std::set<std::string> recordFilesWritten;
 };
 
 }  // namespace LevelSystem::Core

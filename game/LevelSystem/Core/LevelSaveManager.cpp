@@ -287,8 +287,11 @@ std::string LevelSaveManager::KeySource() const { return engine().store().path()
 bool LevelSaveManager::SaveToFile(const std::string& text) {
   const std::string path = SaveFilePath();
   std::string error;
-  if (eng::WriteFileAtomic(path, text, &error)) return true;
-  eng::Log::Error("Failed to save to file: " + path + ": " + error);
+  if (eng::WriteFileAtomic(path, text, &error)) {
+    fileFailures.Succeeded("Saved the level record to " + path);
+    return true;
+  }
+  fileFailures.Failed("Failed to save to file: " + path + ": " + error);
   return false;
 }
 
@@ -307,8 +310,7 @@ std::optional<std::string> LevelSaveManager::LoadFromFile(bool* failed) {
 void LevelSaveManager::SetAside(bool file, const std::string& message) {
   if (!file) {
     eng::KeyValueStore& store = engine().store();
-    const std::string keep = std::string(SAVE_KEY) + ".unreadable";
-    store.CopyKey(SAVE_KEY, keep);
+    const std::string keep = store.KeepAside(SAVE_KEY, std::string(SAVE_KEY) + ".unreadable");
     store.DeleteKey(SAVE_KEY);
     store.Save();
     eng::Log::Error(message + "; the stored text is kept under \"" + keep + "\" and progress is left as it is");
@@ -330,7 +332,16 @@ std::optional<LevelSaveData> LevelSaveManager::Decode(std::string text, const st
   if (Scrambling()) text = SimpleDecrypt(text, encryptionKey);
   std::map<std::string, std::string> where;
   std::optional<LevelSaveData> record = FromJson(text, source, error, &where);
-  if (!record || !manager) return record;
+  if (!record) return record;
+  // A record of a later build may hold members or meanings this one does not know: it is kept
+  // whole rather than read in part and then overwritten.
+  if (record->saveVersion > SAVE_VERSION) {
+    if (error)
+      *error = (where.count("saveVersion") ? where["saveVersion"] : source) +
+               eng::Format(": saveVersion {0} is newer than this build reads ({1})", record->saveVersion, SAVE_VERSION);
+    return std::nullopt;
+  }
+  if (!manager) return record;
   std::string member;
   const std::string problem =
       manager->ProgressProblem(record->currentLevel, record->currentXP, record->totalXP, &member);
@@ -339,7 +350,7 @@ std::optional<LevelSaveData> LevelSaveManager::Decode(std::string text, const st
   return std::nullopt;
 }
 
-bool LevelSaveManager::KeepBadRecords(const LevelManager* manager, bool key, bool file) {
+bool LevelSaveManager::KeepBadRecords(LevelManager* manager, bool key, bool file) {
   if (key) {
     const eng::KeyValueStore& store = engine().store();
     auto it = store.values().find(SAVE_KEY);
@@ -364,10 +375,38 @@ bool LevelSaveManager::KeepBadRecords(const LevelManager* manager, bool key, boo
   bool failed = false;
   std::optional<std::string> text = LoadFromFile(&failed);
   if (failed) return !fileBlocked;
+  if (!text || text->empty()) return true;
   std::string error;
-  if (text && !text->empty() && !Decode(*text, SaveFilePath(), manager, &error))
+  std::optional<LevelSaveData> record = Decode(*text, SaveFilePath(), manager, &error);
+  if (!record) {
     SetAside(true, "Failed to load save data: " + error);
-  return !fileBlocked;
+    return !fileBlocked;
+  }
+  return KeepFromFreshStart(manager, *record);
+}
+
+bool LevelSaveManager::KeepFromFreshStart(LevelManager* manager, const LevelSaveData& record) {
+  // Preferences that were lost (a damaged prefs.json) start the level manager afresh; the record
+  // in the file may then be the only copy of the player's progress. It is moved aside whole before
+  // the first record of this start replaces it. A file this run wrote itself is not protected.
+  const std::string path = SaveFilePath();
+  if (!manager || !manager->StartedFresh() || manager->WroteRecordFile(path)) return true;
+  if (record.currentLevel == manager->CurrentLevel() && record.currentXP == manager->CurrentXP() &&
+      record.totalXP == manager->TotalXP())
+    return true;
+  const std::string held = eng::Format("level {0}, currentXP {1}, totalXP {2}", record.currentLevel,
+                                       record.currentXP, record.totalXP);
+  std::string moved, error;
+  if (!eng::MoveAsideBadFile(path, &moved, &error, "kept")) {
+    eng::Log::Error("LevelSaveManager: " + path + " holds " + held +
+                    ", but the level manager started without stored progress, and the file could not be moved aside (" +
+                    error + "); it is not overwritten");
+    return false;
+  }
+  eng::Log::Warning("LevelSaveManager: " + path + " holds " + held +
+                    ", but the level manager started without stored progress; moved the file to " + moved +
+                    " before saving this start's record (LoadProgress on a copy of it brings that progress back)");
+  return true;
 }
 
 // ---------------------------------------------------------------- save and load
@@ -380,7 +419,7 @@ void LevelSaveManager::SaveProgress() {
   d.currentXP = m->CurrentXP();
   d.totalXP = m->TotalXP();
   d.lastSaveTime = eng::LocalDateTimeText();
-  d.saveVersion = 1;
+  d.saveVersion = SAVE_VERSION;
   std::string text = ToJson(d);
   if (encryptSaveData && encryptionKey.empty())
     eng::Log::Warning("LevelSaveManager: encryptionKey is empty; the record is saved unscrambled");
@@ -392,7 +431,11 @@ void LevelSaveManager::SaveProgress() {
   const bool fileFree = KeepBadRecords(m, toKey, toFile);
   bool ok = true;
   if (toKey) ok = SaveToKeyValueStore(text);
-  if (toFile) ok = (fileFree && SaveToFile(text)) && ok;
+  if (toFile) {
+    const bool written = fileFree && SaveToFile(text);
+    if (written) m->NoteRecordFileWritten(SaveFilePath());
+    ok = written && ok;
+  }
   if (ok) eng::Log::Info("Progress saved at " + d.lastSaveTime);
 }
 

@@ -37,6 +37,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/data/files.h"
 
 namespace LevelSystem::Core {
 
@@ -57,6 +58,8 @@ class LevelSaveManager : public eng::Component {
   enum class SaveLocation { KeyValueStore = 0, PersistentFile = 1, Both = 2 };
   static constexpr const char* SAVE_KEY = "LevelSystem_SaveData";
   static constexpr const char* DEFAULT_FILE_NAME = "levelsave.json";
+  // The record layout this build writes and the newest it reads.
+  static constexpr int SAVE_VERSION = 1;
   static void Reflect(eng::TypeBuilder<LevelSaveManager>& t);
 
   void SaveProgress();
@@ -108,10 +111,15 @@ class LevelSaveManager : public eng::Component {
   void SetAside(bool file, const std::string& message);
   // Before a save: sets aside the stored records about to be replaced that are bad. False when the
   // file must not be written (a bad file that could not be moved aside).
-  bool KeepBadRecords(const LevelManager* manager, bool key, bool file);
+  bool KeepBadRecords(LevelManager* manager, bool key, bool file);
+  // Before a save over a good record in the file: when the level manager started without stored
+  // progress and the record holds other progress, moves the file aside. False when it had to be
+  // kept but could not be moved (the file is then not written).
+  bool KeepFromFreshStart(LevelManager* manager, const LevelSaveData& record);
 
   float lastAutoSaveTime = 0;
   bool fileBlocked = false;  // a bad save file could not be moved aside yet
+  eng::RepeatedFailureLog fileFailures;
 };
 
 }  // namespace LevelSystem::Core

@@ -61,6 +61,22 @@ const LevelData* LevelSystemSettings::FindCustomLevel(int level) const {
   return nullptr;
 }
 
+bool LevelSystemSettings::OnlyGains() const {
+  for (const LevelData& d : customLevels)
+    if (d.requiredXP < 0 || d.xpMultiplier < 0) return false;  // a NaN multiplier gains 0
+  switch (calculationMethod) {
+    case XPCalculationMethod::Linear:
+      return baseXP >= 0 && xpIncrement >= 0;
+    case XPCalculationMethod::Exponential:
+      return exponentialBase >= 0 && !(exponentialFactor < 0);  // NaN gives 0
+    case XPCalculationMethod::Fibonacci:
+      return baseXP >= 0;
+    case XPCalculationMethod::Custom:
+      return true;
+  }
+  return true;
+}
+
 int LevelSystemSettings::CalculateXPForLevel(int level) const {
   switch (calculationMethod) {
     case XPCalculationMethod::Linear:

@@ -64,6 +64,9 @@ class LevelSystemSettings : public eng::Record {
   std::vector<RewardData> GetDefaultRewardsForLevel(int level) const;
   // The first customLevels entry for the level, or null.
   const LevelData* FindCustomLevel(int level) const;
+  // True when no level can require a negative XP and no XP multiplier is negative, judged from the
+  // rule's constants and every custom entry: then gains only ever add XP.
+  bool OnlyGains() const;
 
   // A maxLevel below 1 is an error naming the record and the field; 100 is used.
   void OnValidate() override;

@@ -286,16 +286,23 @@ TEST_F(LevelTest, BadStoredValuesAreReportedAndGiveTheDefaults) {
   struct Case {
     const char* name;
     const char* prefs;
-    int level, xp;
+    int level, xp, total;
     const char* message;
   };
+  // A stored state no operation leaves is held to the nearest one an operation could leave.
   const Case cases[] = {
-      {"level as text", R"({"version": 1, "ints": {"LevelSystem_CurrentXP": 7}, "strings": {"LevelSystem_CurrentLevel": "9"}})",
-       1, 7, "stored value \"LevelSystem_CurrentLevel\" is not an integer"},
-      {"level below 1", R"({"version": 1, "ints": {"LevelSystem_CurrentLevel": 0, "LevelSystem_CurrentXP": 7}})", 1, 7,
+      {"level as text", R"({"version": 1, "ints": {"LevelSystem_CurrentXP": 7, "LevelSystem_TotalXP": 7}, "strings": {"LevelSystem_CurrentLevel": "9"}})",
+       1, 7, 7, "stored value \"LevelSystem_CurrentLevel\" is not an integer"},
+      {"level below 1", R"({"version": 1, "ints": {"LevelSystem_CurrentLevel": 0, "LevelSystem_CurrentXP": 7, "LevelSystem_TotalXP": 9}})", 1, 7, 9,
        "stored value \"LevelSystem_CurrentLevel\" 0 is below 1"},
       {"xp as float", R"({"version": 1, "ints": {"LevelSystem_CurrentLevel": 4}, "floats": {"LevelSystem_CurrentXP": 2.5}})",
-       4, 0, "stored value \"LevelSystem_CurrentXP\" is not an integer"},
+       4, 0, 0, "stored value \"LevelSystem_CurrentXP\" is not an integer"},
+      {"level above the last", R"({"version": 1, "ints": {"LevelSystem_CurrentLevel": 101, "LevelSystem_TotalXP": 5}})",
+       100, 0, 5, "stored value \"LevelSystem_CurrentLevel\" 101 is above maxLevel 100; using 100"},
+      {"negative xp", R"({"version": 1, "ints": {"LevelSystem_CurrentLevel": 3, "LevelSystem_CurrentXP": -40, "LevelSystem_TotalXP": 5}})",
+       3, 0, 5, "stored value \"LevelSystem_CurrentXP\" -40 is below 0; using 0"},
+      {"total below the xp", R"({"version": 1, "ints": {"LevelSystem_CurrentLevel": 3, "LevelSystem_CurrentXP": 40, "LevelSystem_TotalXP": 5}})",
+       3, 40, 40, "stored value \"LevelSystem_TotalXP\" 5 is below \"LevelSystem_CurrentXP\" 40; using 40"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,6 +313,7 @@ TEST_F(LevelTest, BadStoredValuesAreReportedAndGiveTheDefaults) {
     LevelManager& m = MakeManager();
     EXPECT_EQ(m.CurrentLevel(), c.level);
     EXPECT_EQ(m.CurrentXP(), c.xp);
+    EXPECT_EQ(m.TotalXP(), c.total);
     ASSERT_EQ(log->Count(eng::LogLevel::Error), 1);
     EXPECT_NE(log->lines()[0].text.find("prefs.json"), std::string::npos);
     EXPECT_TRUE(log->Contains(c.message)) << log->lines()[0].text;

@@ -244,13 +244,17 @@ TEST_F(SaveTest, TheFileStaysInsideTheDataFolder) {
 TEST_F(SaveTest, AFailedWriteIsAnErrorAndNotReportedAsSaved) {
   MakeManager();
   LevelSaveManager& s = MakeSaver(Location::PersistentFile);
-  fs::create_directories(data.path() / "levelsave.json.tmp" / "inside");  // the temporary file cannot be made
-  s.SaveProgress();
-  EXPECT_TRUE(log->Contains("Failed to save to file: " + (data.path() / "levelsave.json").string() + ": cannot create"));
+  // A name that fits, but leaves no room for the temporary file's longer one.
+  s.saveFileName = std::string(240, 'n');
+  const std::string path = (data.path() / s.saveFileName).string();
+  for (int i = 0; i < 50; ++i) s.SaveProgress();
+  // Reported once, not once per save.
+  EXPECT_EQ(log->Count(eng::LogLevel::Error), 1);
+  EXPECT_TRUE(log->Contains("Failed to save to file: " + path + ": cannot create " + path + ".tmp-* (File name too long)"));
   EXPECT_EQ(Saves(), 0);
-  EXPECT_FALSE(HasFile());
+  EXPECT_FALSE(fs::exists(path));
   // A good write replaces the previous file whole.
-  fs::remove_all(data.path() / "levelsave.json.tmp");
+  s.saveFileName = LevelSaveManager::DEFAULT_FILE_NAME;
   data.Write("levelsave.json", std::string(5000, 'x'));
   s.SaveProgress();
   EXPECT_EQ(Saves(), 1);
@@ -318,13 +322,16 @@ TEST_F(SaveTest, RestoredProgressIsConsistentOrTheRecordIsBad) {
       {1, 0, 0, "", ""},
       {3, 224, 474, "", ""},
       {100, top, INT32_MAX, "", ""},  // a full bar is held at the last level
+      // SetLevel keeping progress reaches these: any XP and total at any level.
+      {20, 0, 0, "", ""},
+      {1, 999999, 999999, "", ""},
+      {3, 225, 500, "", ""},
+      {3, 40, 249, "", ""},
       {99999, 0, 0, "currentLevel", "currentLevel 99999 is outside 1..100"},
       {0, 0, 0, "currentLevel", "currentLevel 0 is outside 1..100"},
-      {1, -500, -7, "currentXP", "currentXP -500 is outside 0..99 (level 1 requires 100)"},
-      {1, 999999, 999999, "currentXP", "currentXP 999999 is outside 0..99 (level 1 requires 100)"},
-      {3, 225, 500, "currentXP", "currentXP 225 is outside 0..224 (level 3 requires 225)"},
-      {1, 0, -7, "totalXP", "totalXP -7 is below 0, the XP of the levels below level 1"},
-      {3, 40, 249, "totalXP", "totalXP 249 is below 250, the XP of the levels below level 3"},
+      {1, -500, -7, "currentXP", "currentXP -500 is below 0"},
+      {1, 0, -7, "totalXP", "totalXP -7 is below currentXP 0, which it always includes"},
+      {3, 40, 39, "totalXP", "totalXP 39 is below currentXP 40, which it always includes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(eng::Format("{0} {1} {2}", c.level, c.xp, c.total));
@@ -366,8 +373,10 @@ TEST_F(SaveTest, ABadFileIsReportedOnceMovedAsideAndNeverOverwritten) {
   const Case cases[] = {
       {"corrupt", "{\"currentLevel\": 4,\n \"currentXP\": 1", "levelsave.json:2:"},
       {"level out of range", "{\n  \"currentLevel\": 99999\n}", "levelsave.json:2:3 (at /currentLevel): currentLevel 99999 is outside 1..100"},
-      {"negative XP", R"({"currentLevel": 1, "currentXP": -500, "totalXP": -7})", "currentXP -500 is outside 0..99"},
-      {"XP beyond the level", R"({"currentLevel": 1, "currentXP": 999999, "totalXP": 999999})", "currentXP 999999"},
+      {"negative XP", R"({"currentLevel": 1, "currentXP": -500, "totalXP": -7})", "currentXP -500 is below 0"},
+      {"total below the XP", R"({"currentLevel": 1, "currentXP": 50, "totalXP": 7})", "totalXP 7 is below currentXP 50"},
+      {"a later layout", "{\n  \"currentLevel\": 3,\n  \"saveVersion\": 2,\n  \"coins\": 5\n}",
+       "levelsave.json:3:3 (at /saveVersion): saveVersion 2 is newer than this build reads (1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
