@@ -58,8 +58,17 @@ void LevelSystemIntegrationExample::OnDestroy() {
 
 // ---------------------------------------------------------------- game events
 
+LevelManager* LevelSystemIntegrationExample::Manager() {
+  // Before the first frame the manager is not bound yet: reach it now, so that a grant made then
+  // is granted, not only logged.
+  if (LevelManager* m = levelManager.get()) return m;
+  return LevelManager::Instance();
+}
+
 void LevelSystemIntegrationExample::Grant(int xp, const char* line) {
-  if (LevelManager* m = levelManager.get()) m->AddXP(xp);
+  LevelManager* m = Manager();
+  if (!m) return;
+  m->AddXP(xp);
   eng::Log::Info(line);
 }
 
@@ -77,10 +86,8 @@ void LevelSystemIntegrationExample::GrantDailyLoginBonus() {
     eng::Log::Info("Daily bonus already claimed today");
     return;
   }
-  // Called before the first frame the manager is not bound yet: reach it now, so the day is
-  // never marked as claimed without the grant.
-  LevelManager* m = levelManager.get();
-  if (!m) m = LevelManager::Instance();
+  // The day is never marked as claimed without the grant.
+  LevelManager* m = Manager();
   if (!m) return;
   m->AddXP(100);
   store.SetString(LAST_LOGIN_KEY, today);

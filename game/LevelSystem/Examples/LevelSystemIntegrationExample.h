@@ -30,6 +30,8 @@ class LevelSystemIntegrationExample : public eng::Component {
   void OnDestroy() override;
 
  private:
+  // The bound manager, or before the first frame binds it, LevelManager::Instance().
+  Core::LevelManager* Manager();
   void Grant(int xp, const char* line);
   void HandleLevelUp(int newLevel);
   void HandleXPGained(int amount);

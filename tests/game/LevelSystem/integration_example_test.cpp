@@ -76,14 +76,22 @@ TEST_F(ExampleTest, GameEventsGrantTheirXPAndSayWhatTheyAsked) {
                         {&LevelSystemIntegrationExample::OnQuestCompleted_Main, 200, "Main quest completed! +200 XP"},
                         {&LevelSystemIntegrationExample::OnQuestCompleted_Side, 50, "Side quest completed! +50 XP"},
                         {&LevelSystemIntegrationExample::OnAchievementUnlocked, 75, "Achievement unlocked! +75 XP"}};
-  LevelSystemIntegrationExample& e = Start();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const int before = manager->TotalXP();
-    log->Clear();
-    (e.*c.op)();
-    EXPECT_EQ(manager->TotalXP() - before, c.xp);
-    EXPECT_EQ(Lines().back(), c.line);
+  // Called by game code before the example's first frame, and after it.
+  for (bool firstFrameRan : {false, true}) {
+    SCOPED_TRACE(firstFrameRan ? "after the first frame" : "before the first frame");
+    if (LevelManager* old = engine->FindFirst<LevelManager>()) engine->DestroyImmediate(&old->object());
+    manager = &MakeManager();
+    auto* e = engine->CreateObject("Example").AddComponent<LevelSystemIntegrationExample>();
+    if (firstFrameRan) Frames(1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.line);
+      const int before = manager->TotalXP();
+      log->Clear();
+      (e->*c.op)();
+      EXPECT_EQ(manager->TotalXP() - before, c.xp);
+      EXPECT_EQ(Lines().back(), c.line);
+    }
+    engine->DestroyImmediate(&e->object());
   }
 }
 
