@@ -160,6 +160,25 @@ TEST_F(ManagerTest, AStoredValueThatIsNotAWalletIsReportedAndKeptAsItWasStored) 
   }
 }
 
+TEST_F(ManagerTest, EveryUnreadableWalletIsKeptUnderAKeyOfItsOwn) {
+  auto paths = Standard();
+  const std::string texts[] = {"gold=5", "{\"currencyDataList\": 7}", "gold=5"};
+  for (const std::string& text : texts) {
+    Store().SetString("PlayerWallet", text);
+    Store().Save();
+    Restart();
+    CurrencyManager* m = LoadManager(paths);
+    ASSERT_TRUE(m);
+    m->AddCurrency("GOLD", 1);  // stores a readable wallet over the unreadable one
+    Restart();
+  }
+  // The second text did not replace the first; the first, seen again, is not kept twice.
+  EXPECT_EQ(Store().GetString("PlayerWallet.unreadable"), "gold=5");
+  EXPECT_EQ(Store().GetString("PlayerWallet.unreadable-2"), "{\"currencyDataList\": 7}");
+  EXPECT_FALSE(Store().HasKey("PlayerWallet.unreadable-3"));
+  EXPECT_TRUE(log->Contains("kept under \"PlayerWallet.unreadable-2\""));
+}
+
 TEST_F(ManagerTest, StoredAmountsBeyondTheirLimitsAreHeldToThemWithAWarning) {
   auto paths = Standard();  // GOLD and GEM up to 2147483647, ENERGY up to 100
   Store().SetString("PlayerWallet",

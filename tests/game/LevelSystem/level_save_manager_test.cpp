@@ -153,6 +153,8 @@ TEST_F(SaveTest, ABadRecordIsAnErrorNamingWhereAndWhatAndLeavesTheManagerAlone) 
       {"time as number", R"({"currentLevel": 3, "lastSaveTime": 5})", "lastSaveTime is not a string"},
       {"level outside the range", R"({"currentLevel": 0, "currentXP": 5})", "currentLevel 0 is outside 1..100"},
       {"level missing", R"({"currentXP": 5})", "currentLevel 0 is outside 1..100"},
+      {"a later layout", R"({"currentLevel": 3, "saveVersion": 2, "coins": 5})",
+       "levelsave.json:1:21 (at /saveVersion): saveVersion 2 is newer than this build reads (1)"},
   };
   LevelManager& m = MakeManager();
   m.AddXP(130);
@@ -362,6 +364,87 @@ TEST_F(SaveTest, RestoredProgressIsConsistentOrTheRecordIsBad) {
   }
 }
 
+// Random sequences of the manager's operations, under rules of every kind: each state reached is
+// saved, loaded back the same, survives a restart through the stored integers, and is never taken
+// for a bad record.
+TEST_F(SaveTest, EveryStateTheOperationsReachIsSavedAndLoadedBackTheSame) {
+  struct Rules {
+    const char* name;
+    std::function<void(LevelSystemSettings&)> set;
+  };
+  const Rules rules[] = {
+      {"defaults", [](LevelSystemSettings&) {}},
+      {"linear, five levels", [](LevelSystemSettings& s) { s.calculationMethod = Method::Linear; s.maxLevel = 5; }},
+      {"fibonacci", [](LevelSystemSettings& s) { s.calculationMethod = Method::Fibonacci; s.maxLevel = 60; }},
+      {"custom levels of 0 XP, multipliers 0 and 2.5",
+       [](LevelSystemSettings& s) {
+         s.maxLevel = 12;
+         s.customLevels = {LevelData{2, 0, {}, 0.f, 1.f}, LevelData{3, 7, {}, 2.5f, 1.f}, LevelData{12, 0, {}, 1.f, 1.f}};
+       }},
+      {"negative requirement and multiplier",
+       [](LevelSystemSettings& s) {
+         s.maxLevel = 8;
+         s.customLevels = {LevelData{2, -40, {}, -1.5f, 1.f}, LevelData{8, -10, {}, 1.f, 1.f}};
+       }},
+  };
+  for (const Rules& r : rules) {
+    SCOPED_TRACE(r.name);
+    auto settings = std::make_shared<LevelSystemSettings>();
+    r.set(*settings);
+    // A manager whose settings are in place when it loads, as a scene's is.
+    auto make = [&]() -> LevelManager& {
+      eng::Object& o = engine->CreateObject("LevelManager");
+      o.SetActive(false);
+      LevelManager* m = o.AddComponent<LevelManager>();
+      m->SetSettings(settings);
+      o.SetActive(true);
+      return *m;
+    };
+    engine.reset();
+    for (const auto& e : fs::directory_iterator(data.path())) fs::remove_all(e.path());
+    Remake();
+    LevelManager* m = &make();
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int top = settings->maxLevel;
+    const bool scramble = &r - rules == 1;
+    for (int step = 0; step < 300; ++step) {
+      switch (pick(0, 9)) {
+        case 0: m->ResetProgress(); break;
+        case 1: case 2: m->SetLevel(pick(-1, top + 1), pick(0, 1) == 1); break;
+        case 3: m->AddXP(pick(0, 3) == 0 ? INT32_MAX - pick(0, 5) : -pick(0, 5)); break;
+        default: m->AddXP(pick(1, 600)); break;
+      }
+      const int level = m->CurrentLevel(), xp = m->CurrentXP(), total = m->TotalXP();
+      SCOPED_TRACE(eng::Format("step {0}: level {1}, currentXP {2}, totalXP {3}", step, level, xp, total));
+      ASSERT_EQ(m->ProgressProblem(level, xp, total), "");
+      log->Clear();
+      LevelSaveManager& s = MakeSaver(step % 2 ? Location::Both : Location::KeyValueStore, scramble);
+      s.SaveProgress();
+      m->SetLevel(level == 1 ? 2 : 1, false);
+      s.LoadProgress();
+      EXPECT_EQ(m->CurrentLevel(), level);
+      EXPECT_EQ(m->CurrentXP(), xp);
+      EXPECT_EQ(m->TotalXP(), total);
+      EXPECT_EQ(log->Count(eng::LogLevel::Error), 0) << (log->lines().empty() ? "" : log->lines()[0].text);
+      engine->DestroyImmediate(&s.object());
+      if (step % 30 == 29) {  // the next run reads the stored integers, and saves over its records
+        engine.reset();
+        Remake();
+        log->Clear();
+        m = &make();
+        EXPECT_EQ(m->CurrentLevel(), level);
+        EXPECT_EQ(m->CurrentXP(), xp);
+        EXPECT_EQ(m->TotalXP(), total);
+        MakeSaver(Location::Both, scramble).SaveProgress();
+        EXPECT_EQ(log->Count(eng::LogLevel::Error), 0) << (log->lines().empty() ? "" : log->lines()[0].text);
+      }
+    }
+    EXPECT_TRUE(BadFiles().empty());
+    EXPECT_FALSE(engine->store().HasKey(std::string(LevelSaveManager::SAVE_KEY) + ".unreadable"));
+  }
+}
+
 TEST_F(SaveTest, ABadFileIsReportedOnceMovedAsideAndNeverOverwritten) {
   // The file in the way of a save: each case is reported once, naming the file, the member and
   // its value, and kept whole beside the fresh record.
@@ -430,20 +513,79 @@ TEST_F(SaveTest, ABadRecordInTheStoreIsKeptUnderItsOwnKey) {
        "currentLevel 99999 is outside 1..100"},
       {"not text", [&](eng::KeyValueStore& st) { st.SetInt(key, 7); }, "the record is not text"},
   };
-  for (const Case& c : cases) {
+  // Each bad record under a key of its own: a later one never replaces an earlier one.
+  const std::string kept[] = {key + ".unreadable", key + ".unreadable-2"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     c.put(engine->store());
-    engine->store().DeleteKey(key + ".unreadable");
     eng::KeyValueStore::Value stored = engine->store().values().at(key);
     log->Clear();
     s.SaveProgress();
     ASSERT_EQ(log->Count(eng::LogLevel::Error), 1);
     EXPECT_TRUE(log->Contains(c.message));
     EXPECT_TRUE(log->Contains(engine->store().path()));
+    EXPECT_TRUE(log->Contains("kept under \"" + kept[i] + "\""));
     eng::KeyValueStore reread(data.str());
-    EXPECT_EQ(reread.values().at(key + ".unreadable"), stored);
+    EXPECT_EQ(reread.values().at(kept[i]), stored);
     EXPECT_EQ(nlohmann::json::parse(reread.GetString(key))["currentLevel"], 2);
   }
+  eng::KeyValueStore reread(data.str());
+  EXPECT_EQ(reread.GetString(kept[0]), R"({"currentLevel": 99999})");
+}
+
+TEST_F(SaveTest, AFreshStartMovesARecordOfOtherProgressAsideBeforeReplacingIt) {
+  LevelSaveData rec;
+  rec.currentLevel = 7;
+  rec.currentXP = 40;
+  rec.totalXP = 2118;
+  rec.lastSaveTime = "2026-01-02 03:04:05";
+  const std::string level7 = LevelSaveManager::ToJson(rec);
+  auto keptFiles = [&] {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(data.path()))
+      if (e.path().filename().string().rfind("levelsave.json.kept-", 0) == 0) out.push_back(e.path());
+    return out;
+  };
+  // Preferences that were damaged: the store starts empty, and so does the level manager.
+  engine.reset();
+  data.Write("levelsave.json", level7);
+  data.Write("prefs.json", R"({"version": 1, "ints": {"LevelSystem_CurrentLevel": 7, "LevelSy)");
+  Remake();
+  LevelManager& m = MakeManager();
+  EXPECT_TRUE(m.StartedFresh());
+  m.AddXP(130);
+  log->Clear();
+  MakeSaver(Location::PersistentFile).SaveProgress();
+  const auto kept = keptFiles();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(data.Read(kept[0].filename().string()), level7);
+  EXPECT_TRUE(log->Contains("holds level 7, currentXP 40, totalXP 2118, but the level manager started without "
+                            "stored progress; moved the file to " + kept[0].string()));
+  EXPECT_EQ(nlohmann::json::parse(FileText())["currentLevel"], 2);
+  EXPECT_EQ(log->Count(eng::LogLevel::Error), 0);
+  // Later saves of this run, by this save manager or another, replace their own record.
+  m.AddXP(500);
+  MakeSaver(Location::PersistentFile).SaveProgress();
+  MakeSaver(Location::Both).SaveProgress();
+  EXPECT_EQ(keptFiles().size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(FileText())["currentLevel"], 4);
+  // A copy of the kept record loads the progress back.
+  fs::copy_file(kept[0], data.path() / "levelsave.json", fs::copy_options::overwrite_existing);
+  MakeSaver(Location::PersistentFile).LoadProgress();
+  EXPECT_EQ(m.CurrentLevel(), 7);
+  EXPECT_FALSE(m.StartedFresh());
+
+  // With its stored progress in place the manager's record simply replaces the file.
+  engine.reset();
+  data.Write("levelsave.json", level7);
+  Remake();
+  LevelManager& again = MakeManager();
+  EXPECT_FALSE(again.StartedFresh());
+  again.SetLevel(2, false);
+  MakeSaver(Location::PersistentFile).SaveProgress();
+  EXPECT_EQ(keptFiles().size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(FileText())["currentLevel"], 2);
 }
 
 TEST_F(SaveTest, AFileThatCannotBeReadIsTheLoadErrorAndBothFallsBackToTheKey) {
