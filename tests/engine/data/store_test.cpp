@@ -300,6 +300,42 @@ TEST_F(StoreTest, SaveFailureReturnsFalseAndNamesTheFile) {
   EXPECT_TRUE(log.Contains((inner / "prefs.json").string()));
 }
 
+TEST_F(StoreTest, ARepeatingSaveFailureIsLoggedOnceThenWhenItChangesAndWhenItEnds) {
+  fs::create_directories(dir_);
+  WriteAll(dir_ / "file", "x");
+  const fs::path inner = dir_ / "file" / "sub";  // below a regular file: the folder cannot be made
+  const std::string path = (inner / "prefs.json").string();
+  LogCapture log;
+  KeyValueStore store(inner.string());
+  store.SetInt("a", 1);
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(store.Save());
+  ASSERT_EQ(log.Count(LogLevel::Error), 1);
+  const std::string first = log.lines()[0].text;
+  EXPECT_EQ(first.rfind("Preferences not saved to " + path + ": cannot create the folder", 0), 0u) << first;
+  // Another cause: a folder where the file goes.
+  fs::remove(dir_ / "file");
+  fs::create_directories(inner / "prefs.json" / "x");
+  for (int i = 0; i < 50; ++i) EXPECT_FALSE(store.Save());
+  ASSERT_EQ(log.Count(LogLevel::Error), 2);
+  const std::string second = log.lines()[1].text;
+  EXPECT_EQ(second.rfind("Preferences not saved to " + path + ": cannot rename " + path + ".tmp-* to " + path, 0), 0u)
+      << second;
+  EXPECT_NE(second.find("(99 more saves failed before: " + first + ")"), std::string::npos) << second;
+  // It ends: one line with the count of the saves that failed since the last line.
+  fs::remove_all(inner / "prefs.json");
+  EXPECT_TRUE(store.Save());
+  EXPECT_TRUE(store.Save());
+  ASSERT_EQ(log.lines().size(), 3u);
+  EXPECT_EQ(log.lines()[2].level, LogLevel::Info);
+  EXPECT_EQ(log.lines()[2].text.rfind("Preferences saved to " + path + " again, after 50 failed saves (the last: ", 0), 0u)
+      << log.lines()[2].text;
+  // A later failure is news again.
+  fs::remove(inner / "prefs.json");
+  fs::create_directories(inner / "prefs.json" / "x");
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(log.Count(LogLevel::Error), 3);
+}
+
 TEST_F(StoreTest, SaveCreatesMissingDirectoriesAndLeavesNoTemporaryFile) {
   const fs::path deep = dir_ / "a" / "b" / "c";
   KeyValueStore store(deep.string() + "/");
@@ -307,7 +343,7 @@ TEST_F(StoreTest, SaveCreatesMissingDirectoriesAndLeavesNoTemporaryFile) {
   store.SetString("x", "y");
   ASSERT_TRUE(store.Save());
   EXPECT_TRUE(fs::exists(deep / "prefs.json"));
-  EXPECT_FALSE(fs::exists(deep / "prefs.json.tmp"));
+  for (const auto& e : fs::directory_iterator(deep)) EXPECT_EQ(e.path().filename(), "prefs.json");
   store.DeleteAll();
   ASSERT_TRUE(store.Save());
   EXPECT_FALSE(KeyValueStore(deep.string()).HasKey("x"));
