@@ -8,24 +8,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/fixture.h"
 
 namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary | std::ios::trunc) << text; }
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> out;
@@ -37,14 +28,12 @@ std::vector<std::string> Names(const fs::path& dir) {
 class FilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) / ("files_test_" + std::to_string(getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    WriteAll(dir_ / "victim", "not yours");
+    fs::create_directories(tmp_.path() / "data");
+    tmp_.Write("victim", "not yours");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  std::string ReadAll(const fs::path& p) { return tmp_.Read(fs::relative(p, tmp_.path()).string()); }
+  testing_support::TempDir tmp_;
+  const fs::path& dir_ = tmp_.path();
 };
 
 TEST_F(FilesTest, ALinkPlantedBesideOrAtTheFileIsNeverFollowed) {
@@ -101,7 +90,7 @@ TEST_F(FilesTest, TemporaryFilesOfWritersThatDiedAreRemovedOthersKept) {
   const std::string deadOnes = prefix + std::to_string(dead) + "-3-5f";
   const std::string live = prefix + std::to_string(getppid()) + "-1-9a";  // a writer that still runs
   const std::string odd = prefix + "notes";
-  for (const std::string& p : {deadOnes, live, odd}) WriteAll(p, "half a record");
+  for (const std::string& p : {deadOnes, live, odd}) tmp_.Write(fs::relative(p, dir_).string(), "half a record");
   std::string error;
   ASSERT_TRUE(WriteFileAtomic(file.string(), "{}", &error)) << error;
   EXPECT_FALSE(fs::exists(deadOnes));
