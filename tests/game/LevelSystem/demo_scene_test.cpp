@@ -1,8 +1,11 @@
 // The demo scene through the game program, headless: XP from its sources reaches the HUD and the
 // save record, and the next run goes on from the stored progress.
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +55,56 @@ TEST(LevelSystemDemoTest, HeadlessRunsEarnLevelsSaveThemAndGoOnFromThem) {
   const nlohmann::json second = ReadJson(dir.str() + "/data/levelsave.json");
   EXPECT_GT(second["totalXP"].get<int>(), first["totalXP"].get<int>() + 5 * 40);
   EXPECT_GE(second["currentLevel"].get<int>(), first["currentLevel"].get<int>());
+}
+
+// Files of the data folder whose names start with `prefix`.
+std::vector<std::filesystem::path> FilesStarting(const std::filesystem::path& dir, const std::string& prefix) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+// Progress the player's data folder can hold when the demo starts: each run saves its records
+// over and over without calling one of them bad, and a record that is the only copy of the
+// player's progress is kept.
+TEST(LevelSystemDemoTest, StoredProgressIsSavedWithoutBadRecordsAndTheOnlyCopyIsKept) {
+  const std::string level7 = "{\n    \"currentLevel\": 7,\n    \"currentXP\": 40,\n    \"totalXP\": 2118,\n"
+                             "    \"lastSaveTime\": \"2026-01-02 03:04:05\",\n    \"saveVersion\": 1,\n"
+                             "    \"playerName\": \"\",\n    \"playTime\": 0.0\n}";
+  struct Case {
+    const char* name;
+    const char* prefs;          // null: none
+    bool withRecord;            // a level-7 levelsave.json beside it
+    int errors;                 // error lines expected
+    bool keptRecord;            // the level-7 record set aside whole
+  };
+  const Case cases[] = {
+      // What SetLevel(20) keeping progress leaves.
+      {"level 20 without XP", R"({"version": 1, "ints": {"LevelSystem_CurrentLevel": 20, "LevelSystem_CurrentXP": 0, "LevelSystem_TotalXP": 0}})",
+       false, 0, false},
+      {"damaged preferences beside a good record", R"({"version": 1, "ints": {"LevelSystem_CurrentLevel": 7, "Lev)", true, 1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    if (c.prefs) dir.Write("data/prefs.json", c.prefs);
+    if (c.withRecord) dir.Write("data/levelsave.json", level7);
+    auto r = testing_support::RunTraproad("--headless --scene level_system_demo --seconds 21 --data-dir " + dir.str() +
+                                          "/data");
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t errors = 0;
+    for (size_t at = r.err.find("[Error]"); at != std::string::npos; at = r.err.find("[Error]", at + 1)) ++errors;
+    EXPECT_EQ(errors, static_cast<size_t>(c.errors)) << r.err;
+    EXPECT_EQ(r.err.find("Failed to load save data"), std::string::npos) << r.err;
+    EXPECT_TRUE(FilesStarting(dir.path() / "data", "levelsave.json.bad-").empty());
+    const auto kept = FilesStarting(dir.path() / "data", "levelsave.json.kept-");
+    ASSERT_EQ(kept.size(), c.keptRecord ? 1u : 0u) << r.err;
+    if (c.keptRecord) EXPECT_EQ(dir.Read("data/" + kept[0].filename().string()), level7);
+    const nlohmann::json saved = ReadJson(dir.str() + "/data/levelsave.json");
+    EXPECT_GE(saved["currentLevel"].get<int>(), c.keptRecord ? 1 : 20);
+  }
 }
 
 }  // namespace
