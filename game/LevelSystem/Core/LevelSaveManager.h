@@ -7,16 +7,24 @@
 // ("yyyy-MM-dd HH:mm:ss", local time), saveVersion (1), playerName (""), playTime (0). Members
 // missing on reading keep these defaults. Loading restores level, XP and total.
 //
-// A bad record is never lost: text that is not a JSON object, a member of the wrong type, or
-// progress the level manager cannot hold (see LevelManager::ProgressProblem: level outside
-// 1..maxLevel, XP outside 0..below the level's requirement, total below the levels beneath) is
-// reported once as "Failed to load save data: <file:line:col>: <member> <value> is ..." and set
-// aside, and progress is left as it is. A file that cannot be read (a folder in its place, no
-// permission) is "Failed to load from file: <path>: <reason>" and set aside too. Setting aside
-// renames the file to "<saveFileName>.bad-YYYYMMDD-HHMMSS" (never replacing a file; while the
-// rename fails the file is not written) or copies the store's key to "LevelSystem_SaveData.unreadable".
-// Every save checks the record it is about to replace in this way first, so a bad record that is
-// never loaded is not overwritten either.
+// A bad record is never lost: text that is not a JSON object, a member of the wrong type, a
+// saveVersion above SAVE_VERSION (a later build's layout, which this one would read in part and
+// overwrite), or progress no operation of the level manager reaches (see
+// LevelManager::ProgressProblem: a level outside 1..maxLevel; XP below 0 or a total below the XP
+// while the rules only ever add XP) is reported once as "Failed to load save data:
+// <file:line:col>: <member> <value> is ..." and set aside, and progress is left as it is. A file
+// that cannot be read (a folder in its place, no permission) is "Failed to load from file: <path>:
+// <reason>" and set aside too. Setting aside renames the file to "<saveFileName>.bad-YYYYMMDD-HHMMSS"
+// (never replacing a file; while the rename fails the file is not written) or copies the store's
+// key to "LevelSystem_SaveData.unreadable" ("-2", "-3", ... for later ones: each is kept). Every
+// save checks the record it is about to replace in this way first, so a bad record that is never
+// loaded is not overwritten either.
+//
+// A level manager that started without stored progress (a first run, or a damaged prefs.json)
+// would otherwise replace a good record file holding the player's progress with its fresh one:
+// before the first such save the file is moved to "<saveFileName>.kept-YYYYMMDD-HHMMSS" with a
+// warning (LoadProgress on a copy of it brings the progress back). Files this run wrote are not
+// moved again.
 //
 // With encryptSaveData the text is scrambled: each UTF-16 unit XOR the key's unit (repeating key),
 // as UTF-8, in Base64. This hides the record from casual reading; it is not protection. Text that
@@ -27,7 +35,8 @@
 // "levelsave.json" is used. The file is replaced as the store replaces prefs.json
 // (eng::WriteFileAtomic: temporary file, synced, renamed, folder synced), so a crash or a failed
 // write leaves the previous or the new record whole. "Progress saved at <time>" is logged only
-// when every write succeeded.
+// when every write succeeded. A file write that keeps failing is reported once, again when its
+// error changes, and when a write succeeds again, with the count of failed writes.
 //
 // With autoSave: a save every autoSaveInterval seconds of game time, counted from the first
 // frame, and on pause, focus loss and destruction.
