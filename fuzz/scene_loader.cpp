@@ -2,9 +2,9 @@
 // Nothing may crash, leak or reach undefined behaviour; errors are expected.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
 
+#include "scratch_dir.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/json.h"
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!doc) return 0;
   eng::EngineConfig cfg;
   cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
-  cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-fuzz").string();
+  cfg.dataDir = fuzz_support::ScratchDataDir();
   cfg.seed = 1;
   eng::Engine engine(cfg);
   std::vector<std::string> errors;

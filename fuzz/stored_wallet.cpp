@@ -8,11 +8,11 @@
 //   - What the wallet writes reads back to the same rows and balances and the same text.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/CurrencySystem/Currency.h"
@@ -37,7 +37,7 @@ struct Setup {
     RegisterAllTypes();
     eng::EngineConfig cfg;
     cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
-    cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-fuzz").string();
+    cfg.dataDir = fuzz_support::ScratchDataDir();
     cfg.seed = 1;
     engine = std::make_unique<eng::Engine>(cfg);
     for (const char* path : {"currency/gold.json", "currency/gem.json", "currency/energy.json"}) {

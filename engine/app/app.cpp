@@ -1,5 +1,6 @@
 #include "engine/app/app.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "engine/app/frame_loop.h"
@@ -45,15 +47,27 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
       return true;
     };
     std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return true;
+    }
     if (a == "--headless") o.headless = true;
     else if (a == "--validate") o.validate = true;
     else if (a == "--list") {
       o.list = true;
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.listType = args[++i];
     } else if (a == "--dt") {
-      double d;
-      if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 10) return error = "--dt needs seconds in (0, 10]", false;
-      o.dt = static_cast<float>(d);
+      // The clock takes the frame time as a float: a double that is above 0 may still be 0 there
+      // (1e-46), and then time would never move.
+      double d = 0;
+      const bool parsed = value(v) && ParseDouble(v, d) && d > 0 && d <= 10;
+      const float f = parsed ? static_cast<float>(d) : 0.f;
+      if (!(f > 0)) {
+        error = "--dt needs seconds in (0, 10]";
+        if (parsed) error += ", and " + v + " is 0 as a frame time";
+        return false;
+      }
+      o.dt = f;
       o.dtGiven = true;
     } else if (a == "--seconds") {
       if (!value(v) || !ParseDouble(v, o.seconds) || o.seconds < 0) return error = "--seconds needs a number >= 0", false;
@@ -87,11 +101,49 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
         return error = "--screenshot needs FILE@SECONDS", false;
       o.screenshots.emplace_back(v.substr(0, at), t);
     } else {
-      error = "unknown flag " + a;
+      error = "unknown flag " + a + " (--help lists the flags)";
       return false;
     }
   }
   return true;
+}
+
+std::string AppHelpText() {
+  // The same table as the README's "Flags of traproad".
+  static const char* const rows[][2] = {
+      {"--headless", "no window, null sound, fixed frame time (1/60 s unless --dt)"},
+      {"--dt S", "fixed frame time in seconds"},
+      {"--seconds S, --frames N", "run that long, then exit with status 0"},
+      {"--data-dir DIR",
+       "where the store (prefs.json) and the persistent files live (default: $XDG_DATA_HOME/traproad or "
+       "~/.local/share/traproad)"},
+      {"--input FILE",
+       "scripted input: lines TIME VERB ARG (key-down, key-up, key-press, pointer-down, pointer-up, click)"},
+      {"--screenshot FILE@T", "save a PNG of the frame at time T (repeatable)"},
+      {"--inspect FILE",
+       "at exit, write the loaded scenes as JSON (objects, world positions, components and their fields with "
+       "run-time state)"},
+      {"--seed N", "seed of the shared random generator"},
+      {"--scene NAME", "start from another scene than the loading scene"},
+      {"--network MODE",
+       "Auto, Online or Offline: force what the game sees of the network (overrides settings/network.json)"},
+      {"--validate", "check every asset; exit non-zero on any error"},
+      {"--list", "list registered component and record types with their menu paths"},
+      {"--list TYPE", "that type's fields (name, kind, default) and bindable methods with the argument each takes"},
+      {"--assets DIR", "use another asset folder (for tools and tests)"},
+      {"--help, -h", "print these flags"},
+  };
+  size_t width = 0;
+  for (auto& r : rows) width = std::max(width, std::string_view(r[0]).size());
+  std::string out = "usage: traproad [flags]\n\n";
+  for (auto& r : rows) {
+    std::string flag = r[0];
+    out += "  " + flag + std::string(width + 2 - flag.size(), ' ') + r[1] + "\n";
+  }
+  out +=
+      "\nAn output asked for that was not made (--inspect or a --screenshot that could not be written,\n"
+      "--headless with a screenshot, a screenshot time after the run's end) ends the run with status 1.\n";
+  return out;
 }
 
 static const char* KindName(TypeKind k) {
@@ -158,17 +210,28 @@ struct AppRun {
     return true;
   }
 
-  // After the last frame: the --inspect dump. The exit status.
+  // After the last frame: the --inspect dump. The exit status: 1 when an output asked for on
+  // the command line was not made.
   int Finish() {
+    int status = 0;
     if (!o.inspectFile.empty()) {
       std::ofstream f(o.inspectFile);
+      if (f) f << InspectScenes(*engine).dump(2) << "\n";
       if (!f) {
         Log::Error("Cannot write " + o.inspectFile);
-        return 1;
+        status = 1;
       }
-      f << InspectScenes(*engine).dump(2) << "\n";
     }
-    return 0;
+    if (!o.screenshots.empty()) {
+      if (renderer) renderer->AbandonScreenshots();
+      const size_t made = renderer ? renderer->screenshotsWritten() : 0;
+      if (made < o.screenshots.size()) {
+        Log::Error(std::to_string(o.screenshots.size() - made) + " of " + std::to_string(o.screenshots.size()) +
+                   " screenshots asked for were not written");
+        status = 1;
+      }
+    }
+    return status;
   }
 };
 
@@ -181,6 +244,10 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   if (!ParseAppOptions(args, o, error)) {
     std::cerr << "traproad: " << error << "\n";
     return 2;
+  }
+  if (o.help) {
+    std::cout << AppHelpText();
+    return 0;
   }
   if (hooks.registerTypes) hooks.registerTypes();
 

@@ -25,10 +25,15 @@ struct AppOptions {
   bool validate = false;
   bool list = false;
   std::string listType;  // --list TYPE: that type's fields and bindable methods
+  bool help = false;     // --help or -h: print the flags and stop
 };
 
-// Parses the flags; on a bad flag returns false and sets `error`.
+// Parses the flags; on a bad flag returns false and sets `error`. Numbers are checked as the
+// program will use them (a frame time as the float the clock takes).
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+
+// The flags and what they do, one line each, as --help prints them.
+std::string AppHelpText();
 
 // Hooks the game gives the driver: type registration and module set-up for an engine.
 struct AppHooks {

@@ -110,7 +110,20 @@ struct WorldImpl {
   // Takes the body out of the world, keeping its motion in the component; with `keep` its Bullet
   // object is parked for the rebuild at the next flush, else it is destroyed (a parked one too).
   void TearDownBody(Rigidbody& b, bool keep);
+  // Keeps the proxy and puts its object in the Bullet world (Keep, then Enter).
   Proxy& AddProxy(std::unique_ptr<Proxy> p);
+  Proxy& Keep(std::unique_ptr<Proxy> p);
+  void Enter(Proxy& p);
+  // Puts the objects of the colliders taken in by this flush (`entering`) into the Bullet world.
+  // The broadphase's trees grow one leaf at a time, each leaf going down beside the nearest, so
+  // colliders entering in the order of a row (a long road) would make a tree as deep as the row
+  // and the build quadratic. A large batch therefore enters in a spread order: sorted along a
+  // space-filling curve, then taken at bit-reversed positions, so every leaf finds a shallow
+  // tree. A small batch (fewer than kSpreadFrom) enters in the order it was taken in.
+  void EnterBroadphase();
+  static constexpr size_t kSpreadFrom = 64;
+  std::vector<Proxy*> entering;
+  std::vector<std::pair<uint32_t, uint32_t>> spreadScratch;  // (curve key, index in entering)
   void DestroyProxy(Proxy* p);
   // Sets the broadphase group of an object in the world, dropping the pairs it had; FindPairs
   // then meets what its bounds overlap again.

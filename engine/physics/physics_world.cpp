@@ -84,6 +84,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   for (btDbvt& tree : broadphase.m_sets) tree.m_stkStack.reserve(512);
   for (int i = 0; i < broadphase.m_rayTestStacks.size(); ++i) broadphase.m_rayTestStacks[i].reserve(512);
   pooled.reserve(kPooledBodies);
+  entering.reserve(kSpreadFrom);
 }
 
 WorldImpl::~WorldImpl() {
@@ -163,18 +164,90 @@ void WorldImpl::EnsureShape(Collider& c, bool allowMesh) {
 }
 
 Proxy& WorldImpl::AddProxy(std::unique_ptr<Proxy> p) {
+  Proxy& kept = Keep(std::move(p));
+  Enter(kept);
+  return kept;
+}
+
+Proxy& WorldImpl::Keep(std::unique_ptr<Proxy> p) {
   p->index = proxies.size();
   p->object->setUserPointer(p.get());
-  if (p->kind == Proxy::Kind::Body)
-    world.addRigidBody(p->rigid(), p->group, MaskOf(p->group));
-  else
-    world.addCollisionObject(p->object.get(), p->group, MaskOf(p->group));
   proxies.push_back(std::move(p));
   return *proxies.back();
 }
 
+void WorldImpl::Enter(Proxy& p) {
+  if (p.kind == Proxy::Kind::Body)
+    world.addRigidBody(p.rigid(), p.group, MaskOf(p.group));
+  else
+    world.addCollisionObject(p.object.get(), p.group, MaskOf(p.group));
+}
+
+namespace {
+
+// Spreads the low 10 bits of v to every third bit.
+uint32_t Spread3(uint32_t v) {
+  v &= 0x3ff;
+  v = (v | (v << 16)) & 0x030000ff;
+  v = (v | (v << 8)) & 0x0300f00f;
+  v = (v | (v << 4)) & 0x030c30c3;
+  v = (v | (v << 2)) & 0x09249249;
+  return v;
+}
+
+// Where x lies between lo and lo + 1/scale, as 0..1023; anything not finite counts as 0.
+uint32_t Cell(btScalar x, btScalar lo, btScalar scale) {
+  const btScalar t = (x - lo) * scale;
+  return t >= 0 ? uint32_t(std::min(t, btScalar(1023))) : 0;
+}
+
+uint64_t ReverseBits(uint64_t v, int bits) {
+  uint64_t r = 0;
+  for (int i = 0; i < bits; ++i, v >>= 1) r = (r << 1) | (v & 1);
+  return r;
+}
+
+}  // namespace
+
+void WorldImpl::EnterBroadphase() {
+  const size_t n = entering.size();
+  if (n < kSpreadFrom) {
+    for (Proxy* p : entering) Enter(*p);
+    entering.clear();
+    return;
+  }
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  for (Proxy* p : entering) {
+    const btVector3& at = p->object->getWorldTransform().getOrigin();
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y()) || !std::isfinite(at.z())) continue;
+    lo.setMin(at);
+    hi.setMax(at);
+  }
+  btScalar scale[3];
+  for (int a = 0; a < 3; ++a) {
+    const btScalar extent = hi[a] - lo[a];
+    scale[a] = extent > 0 && std::isfinite(extent) ? btScalar(1023) / extent : 0;
+  }
+  spreadScratch.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const btVector3& at = entering[i]->object->getWorldTransform().getOrigin();
+    const uint32_t key = Spread3(Cell(at.x(), lo.x(), scale[0])) | Spread3(Cell(at.y(), lo.y(), scale[1])) << 1 |
+                         Spread3(Cell(at.z(), lo.z(), scale[2])) << 2;
+    spreadScratch.emplace_back(key, uint32_t(i));
+  }
+  std::sort(spreadScratch.begin(), spreadScratch.end());
+  int bits = 0;
+  while ((size_t(1) << bits) < n) ++bits;
+  for (uint64_t i = 0; i < (uint64_t(1) << bits); ++i) {
+    const uint64_t at = ReverseBits(i, bits);
+    if (at < n) Enter(*entering[spreadScratch[at].second]);
+  }
+  entering.clear();
+}
+
 void WorldImpl::DestroyProxy(Proxy* p) {
   if (!p) return;
+  if (!p->object->getBroadphaseHandle()) Erase(entering, p);  // taken in, not yet entered
   world.removeCollisionObject(p->object.get());
   size_t i = p->index;
   if (i + 1 != proxies.size()) {
@@ -329,6 +402,7 @@ void WorldImpl::Flush() {
     TakeIn(*c);
   }
   dirtyColliders.clear();
+  EnterBroadphase();
   for (size_t i = 0; i < dirtyBodies.size(); ++i) {
     Rigidbody* b = dirtyBodies[i].get();
     if (!b || !b->dirty_) continue;
@@ -373,7 +447,8 @@ void WorldImpl::TakeIn(Collider& c) {
   o.setCollisionFlags(flags);
   o.setActivationState(b ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   p->group = c.isTrigger_ ? (b ? kTriggerBody : kTriggerStatic) : kStatic;
-  c.proxy_ = &AddProxy(std::move(p));
+  c.proxy_ = &Keep(std::move(p));
+  entering.push_back(c.proxy_);
   if (b) b->triggers_.push_back(&c);
 }
 
@@ -1021,5 +1096,9 @@ int PhysicsWorld::bodyCount() const { return impl_->bodies; }
 int PhysicsWorld::colliderCount() const { return impl_->colliders; }
 uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
 int PhysicsWorld::reportedPairCount() const { return int(impl_->contacts.followedPairs()); }
+int PhysicsWorld::broadphaseDepth() const {
+  const btDbvt* trees = impl_->broadphase.m_sets;
+  return std::max(btDbvt::maxdepth(trees[0].m_root), btDbvt::maxdepth(trees[1].m_root));
+}
 
 }  // namespace eng

@@ -94,6 +94,8 @@ class PhysicsWorld : public EngineModule {
   // Touching collider pairs followed for reports at the last step: only those where a component
   // on either side has a contact hook of the pair's kind.
   int reportedPairCount() const;
+  // The depth of the broadphase's deeper tree: about log2 of the colliders while it is balanced.
+  int broadphaseDepth() const;
 
  private:
   friend class Collider;

@@ -639,11 +639,18 @@ void Renderer::PollInput() {
 }
 
 Renderer::~Renderer() {
+  AbandonScreenshots();
+  // Input is not told: modules are destroyed together with the engine, after the last frame.
+  gpu_.reset();
+}
+
+size_t Renderer::AbandonScreenshots() {
   for (auto& s : shots_)
     Log::Warning("Screenshot " + s.file + " at " + std::to_string(s.time) +
                  " s was not taken: the run ended first");
-  // Input is not told: modules are destroyed together with the engine, after the last frame.
-  gpu_.reset();
+  const size_t n = shots_.size();
+  shots_.clear();
+  return n;
 }
 
 void Renderer::RequestScreenshot(std::string file, double time) {
@@ -1112,9 +1119,10 @@ void Renderer::Render() {
         ++it;
         continue;
       }
-      if (WritePng(it->file, rgba, w, h))
+      if (WritePng(it->file, rgba, w, h)) {
+        ++shotsWritten_;
         Log::Info("Screenshot written to " + it->file);
-      else
+      } else
         Log::Error("Cannot write screenshot " + it->file);
       it = shots_.erase(it);
     }

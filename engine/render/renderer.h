@@ -62,6 +62,11 @@ class Renderer : public EngineModule {
   // to `file` as a PNG. Any number may be pending.
   void RequestScreenshot(std::string file, double time);
   size_t pendingScreenshots() const;
+  // Screenshots written so far.
+  size_t screenshotsWritten() const { return shotsWritten_; }
+  // Gives up the screenshots still waiting (the run is over before their time), each with a
+  // warning; returns how many there were.
+  size_t AbandonScreenshots();
   // The last finished frame as RGBA bytes, top row first.
   bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
   static bool WritePng(const std::string& file, const std::vector<uint8_t>& rgba, int width, int height);
@@ -100,6 +105,7 @@ class Renderer : public EngineModule {
     double time;
   };
   std::vector<Shot> shots_;
+  size_t shotsWritten_ = 0;
   const UiDrawList* uiList_ = nullptr;
   const UiTextureStore* uiTextures_ = nullptr;
 };

@@ -179,9 +179,9 @@ void EventBus::Clear() {
   s._listPool.clear();
 }
 
-void EventBus::UnsubscribeReceiver(const void* target) {
+void EventBus::UnsubscribeReceiver(const ListenerSlot& receiver) {
   for (auto& [type, list] : State()._eventListeners)
-    std::erase_if(list, [&](const ListenerSlot& l) { return l.receiver == target; });
+    std::erase_if(list, [&](const ListenerSlot& l) { return l.SameReceiver(receiver); });
 }
 
 int EventBus::CountOf(std::type_index type) {

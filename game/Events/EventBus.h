@@ -21,9 +21,11 @@
 // snapshot and, when it ends, applies the deferred changes; for the rest of the outer publish,
 // changes apply at once. Types do not affect each other's deferral.
 //
-// A receiver that is a scene object or component (anything with a handle) is watched: once it
-// has been freed its listeners are skipped and dropped, so a forgotten unsubscribe never calls
-// into a destroyed component. Other receivers must unsubscribe before they die.
+// A receiver that is a scene object or component (anything with a handle) is known by its
+// generation-checked handle and watched: once it has been freed its listeners are skipped and
+// dropped, so a forgotten unsubscribe never calls into a destroyed component, and a new receiver
+// that happens to live at the freed one's address is a receiver of its own. Other receivers are
+// known by their address and must unsubscribe before they die.
 //
 // A type's entry is made with its first subscription and dropped when its last listener is
 // unsubscribed (UnsubscribeAll leaves empty entries in place). Publishing allocates nothing in
@@ -57,8 +59,13 @@ struct ListenerSlot {
   void (*invoke)(const ListenerSlot& self, const void* event) = nullptr;
 
   bool empty() const { return invoke == nullptr; }
+  // A receiver with a handle is known by it, not by its address: a component freed without
+  // unsubscribing and a new one made at the same address are different receivers.
+  bool SameReceiver(const ListenerSlot& o) const {
+    return owned == o.owned && (owned ? owner == o.owner : receiver == o.receiver);
+  }
   bool SameAs(const ListenerSlot& o) const {
-    return receiver == o.receiver && receiverType == o.receiverType && operation == o.operation;
+    return SameReceiver(o) && receiverType == o.receiverType && operation == o.operation;
   }
   // True once a watched receiver has been freed.
   bool ReceiverGone() const { return owned && eng::HandleTable::Lookup(owner) == nullptr; }
@@ -72,10 +79,17 @@ const void* ReceiverAddress(const R* r) {
     return static_cast<const void*>(r);
 }
 
+// Takes the receiver's handle when it has one, also when it is reached through an interface
+// that is not itself a handle's class.
 template <class R>
 void WatchReceiver(ListenerSlot& s, const R* r) {
-  if constexpr (std::is_base_of_v<eng::Handleable, R>) {
-    s.owner = static_cast<const eng::Handleable*>(r)->handleId();
+  const eng::Handleable* h = nullptr;
+  if constexpr (std::is_base_of_v<eng::Handleable, R>)
+    h = static_cast<const eng::Handleable*>(r);
+  else if constexpr (std::is_polymorphic_v<R>)
+    h = dynamic_cast<const eng::Handleable*>(r);
+  if (h) {
+    s.owner = h->handleId();
     s.owned = true;
   }
 }
@@ -214,7 +228,11 @@ class EventBus {
   // changes are left alone). A null target is ignored.
   template <class R>
   static void UnsubscribeAll(const R* target) {
-    if (target) UnsubscribeReceiver(detail::ReceiverAddress(target));
+    if (!target) return;
+    detail::ListenerSlot who;
+    who.receiver = detail::ReceiverAddress(target);
+    detail::WatchReceiver(who, target);
+    UnsubscribeReceiver(who);
   }
 
   // Listeners held for T right now (deferred additions not counted).
@@ -238,7 +256,7 @@ class EventBus {
   static void UnsubscribeSlot(std::type_index type, const detail::ListenerSlot& slot);
   static void PublishSlot(std::type_index type, const void* event);
   static void ClearType(std::type_index type);
-  static void UnsubscribeReceiver(const void* target);
+  static void UnsubscribeReceiver(const detail::ListenerSlot& receiver);
   static int CountOf(std::type_index type);
   static bool HasEntryFor(std::type_index type);
 };

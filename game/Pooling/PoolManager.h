@@ -133,17 +133,13 @@ class PoolManager : public eng::Component {
 
   // Gives an object back to the pool that holds it. With a type pool of T only that pool is
   // asked; otherwise the template pools, then the named pools of element type T, in order (each
-  // that does not hold it logs its own warning). None: "No pool found for object {name}".
-  // An absent object is refused once with "Trying to return null object to pool".
+  // that does not hold it logs its own warning: "Trying to return null object to pool" for an
+  // absent object). None: "No pool found for object {name}", where a freed object reads
+  // "(destroyed)" and an empty handle "null".
   template <PoolElement T>
   bool Return(eng::Ref<T> obj) {
     if (PoolBase* found = Find(typePools, std::type_index(typeid(T))))
       return static_cast<Pool<T>*>(found)->Return(obj);
-    T* live = detail::Live(obj);
-    if (!live) {
-      eng::Log::Warning("Trying to return null object to pool");
-      return false;
-    }
     auto tryList = [&](const auto& list) {
       for (auto& entry : list)
         if (entry.second->ElementType() == typeid(T) && static_cast<Pool<T>*>(entry.second.get())->Return(obj))
@@ -151,7 +147,9 @@ class PoolManager : public eng::Component {
       return false;
     };
     if (tryList(templatePools) || tryList(namedPools)) return true;
-    eng::Log::Warning("No pool found for object " + detail::ObjectOf(*live).name());
+    T* known = obj.get();  // still there when only marked for destruction
+    const std::string name = known ? detail::ObjectOf(*known).name() : (obj.assigned() ? "(destroyed)" : "null");
+    eng::Log::Warning("No pool found for object " + name);
     return false;
   }
 

@@ -1,6 +1,5 @@
 #include "game/StateMachine/StateMachine.h"
 
-#include <algorithm>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -154,6 +153,7 @@ StateTransition StateMachine::AddNewTransition() const {
 }
 
 void StateMachine::AddAllStatesInProject() {
+  States.clear();
   eng::AssetDB& db = engine().assets();
   for (const std::string& path : db.List(".json")) {
     // Only record files whose type is a state are loaded; every other file is skipped.
@@ -166,7 +166,7 @@ void StateMachine::AddAllStatesInProject() {
     if (!info || info->kind != eng::TypeKind::Record || !info->createRecord) continue;
     if (!std::dynamic_pointer_cast<State>(info->createRecord())) continue;
     auto state = db.Load<State>(path);
-    if (state && std::find(States.begin(), States.end(), state) == States.end()) States.push_back(state);
+    if (state) States.push_back(state);
   }
 }
 

@@ -54,7 +54,8 @@ class StateMachine : public eng::Component {
   // A new transition from States[0] to States[1] (to States[0] with one state; both none
   // without states). It is not added to Transitions.
   StateTransition AddNewTransition() const;
-  // Appends every state record under the asset folder that is not listed yet, in path order.
+  // Replaces States with every state record under the asset folder, in path order: what was
+  // listed before is dropped first, so the list holds each state of the folder once.
   void AddAllStatesInProject();
   void CreateAnyStateTransitions() {}
 

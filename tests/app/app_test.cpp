@@ -1,11 +1,16 @@
 // The traproad program as a player and a designer run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/app.h"
 #include "support/fixture.h"
 #include "support/inspect.h"
 
@@ -158,6 +163,64 @@ TEST(AppTest, AnInputScriptThatCannotBeReadStopsTheRun) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("traproad: --input " + c.file + ": " + c.message), std::string::npos) << r.err;
   }
+}
+
+// What --help prints is the README's table of flags, row for row.
+TEST(AppTest, HelpPrintsTheFlagsOfTheReadme) {
+  std::ifstream readme(std::string(TRAPROAD_TEST_DIR) + "/../README.md");
+  ASSERT_TRUE(readme);
+  std::vector<std::pair<std::string, std::string>> rows;
+  bool inTable = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("## ", 0) == 0) inTable = line.find("Flags of") != std::string::npos;
+    if (!inTable || line.rfind("| `", 0) != 0) continue;
+    std::erase(line, '`');
+    const size_t split = line.find(" | ");
+    ASSERT_NE(split, std::string::npos) << line;
+    rows.emplace_back(line.substr(2, split - 2), line.substr(split + 3, line.size() - split - 5));
+  }
+  ASSERT_GE(rows.size(), 10u);
+  TempDir dir;
+  for (const char* flag : {"--help", "-h"}) {
+    SCOPED_TRACE(flag);
+    const std::string cmd = std::string(TRAPROAD_BINARY) + " " + flag + " > " + dir.str() + "/help.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::istringstream help(dir.Read("help.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(help, line);) lines.push_back(line);
+    for (auto& [flags, meaning] : rows) {
+      const bool shown = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("  " + flags + "  ", 0) == 0 && l.size() >= meaning.size() &&
+               l.compare(l.size() - meaning.size(), meaning.size(), meaning) == 0;
+      });
+      EXPECT_TRUE(shown) << flags << " | " << meaning << "\n" << dir.Read("help.txt");
+    }
+  }
+}
+
+// Flag values are checked as the program uses them; a bad one stops the run before it starts.
+TEST(AppTest, BadFlagValuesStopTheRunWithTheRule) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  for (const Case& c : {Case{"--dt 1e-46", "--dt needs seconds in (0, 10], and 1e-46 is 0 as a frame time"},
+                        Case{"--dt 0", "--dt needs seconds in (0, 10]"}, Case{"--dt 11", "--dt needs seconds in (0, 10]"},
+                        Case{"--dt nan", "--dt needs seconds in (0, 10]"},
+                        Case{"--seconds 1e-400", "--seconds needs a number >= 0"},
+                        Case{"--frames 1.5", "--frames needs a count"},
+                        Case{"--screenshot x.png@-1", "--screenshot needs FILE@SECONDS"},
+                        Case{"--bogus", "unknown flag --bogus (--help lists the flags)"}}) {
+    SCOPED_TRACE(c.args);
+    // --frames ends the run even where a value slipped through.
+    auto r = RunTraproad(std::string("--headless --frames 3 ") + c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(std::string("traproad: ") + c.message + "\n"), std::string::npos) << r.err;
+  }
+  eng::AppOptions o;
+  std::string error;
+  ASSERT_TRUE(eng::ParseAppOptions({"--dt", "1e-40"}, o, error)) << error;  // tiny, but a float above 0
+  EXPECT_GT(o.dt, 0.f);
 }
 
 TEST(AppTest, ListShowsRegisteredTypesWithMenuPaths) {

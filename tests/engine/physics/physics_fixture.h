@@ -54,6 +54,14 @@ class PhysicsTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    AddWorld();
+  }
+  // A fresh engine and world, for a test that runs several scenes.
+  void ResetEngine() {
+    MakeEngine();
+    AddWorld();
+  }
+  void AddWorld() {
     world = &engine->AddModule(std::make_unique<PhysicsWorld>());
     engine->time().fixedDeltaTime = 0.02f;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -165,13 +166,45 @@ TEST_F(ScreenshotTest, ARetryAfterADeathDrawsTheWholeCharacter) {
   EXPECT_GT(LegAndPackPixels(after), whole / 2) << "the retried character is drawn without its legs and pack";
 }
 
-TEST_F(ScreenshotTest, HeadlessRunsReportThatScreenshotsNeedTheRenderer) {
+TEST_F(ScreenshotTest, HeadlessRunsReportThatScreenshotsNeedTheRendererAndEndWithAFailure) {
   auto r = testing_support::RunTraproad("--headless --frames 3 --data-dir " + data.str() + " --screenshot " +
                                         data.str() + "/x.png@0");
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("--screenshot " + data.str() + "/x.png needs the window and renderer"),
             std::string::npos)
       << r.err;
+  EXPECT_NE(r.err.find("1 of 1 screenshots asked for were not written"), std::string::npos) << r.err;
+}
+
+// A screenshot asked for and not made fails the run, as an --inspect file that cannot be written
+// does; the ones that were made are still there.
+TEST_F(ScreenshotTest, AScreenshotThatWasNotWrittenFailsTheRun) {
+  const std::string made = data.str() + "/made.png";
+  struct Case {
+    const char* name;
+    std::string shot, message;
+  };
+  const Case cases[] = {
+      {"into a folder that does not exist", data.str() + "/no/such/folder/x.png@0.1",
+       "Cannot write screenshot " + data.str() + "/no/such/folder/x.png"},
+      {"after the run has ended", data.str() + "/late.png@5",
+       "Screenshot " + data.str() + "/late.png at 5.000000 s was not taken: the run ended first"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::filesystem::remove(made);
+    auto r = testing_support::RunTraproad("--dt 0.0166667 --seconds 0.3 --data-dir " + data.str() +
+                                          " --screenshot " + made + "@0.1 --screenshot " + k.shot);
+    Image img;
+    if (!Load(made, img)) {
+      if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
+        GTEST_SKIP() << "no OpenGL here: " << r.err;
+      FAIL() << "no screenshot written: " << r.err;
+    }
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(k.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 of 2 screenshots asked for were not written"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -313,4 +313,49 @@ TEST_F(EventBusEngineTest, AListenerThatFreesALaterReceiverStopsItsCall) {
   EXPECT_EQ(EventBus::ListenerCount<Ping>(), 1);
 }
 
+// A receiver with a handle, built by hand into one piece of storage so that the next one is
+// certain to live at the same address as the freed one.
+struct HandledRecorder : eng::Handleable {
+  explicit HandledRecorder(std::string n) : name(std::move(n)) {}
+  virtual ~HandledRecorder() = default;
+  std::string name;
+  void OnPing(const Ping& p) { calls.push_back(name + ":" + std::to_string(p.value)); }
+};
+// Another face of the same receiver, without a handle of its own.
+struct PingFace {
+  virtual ~PingFace() = default;
+};
+struct FacedRecorder : HandledRecorder, PingFace {
+  using HandledRecorder::HandledRecorder;
+};
+
+TEST_F(EventBusTest, ANewReceiverAtAFreedReceiversAddressIsAReceiverOfItsOwn) {
+  alignas(FacedRecorder) unsigned char storage[sizeof(FacedRecorder)];
+  auto* first = new (storage) FacedRecorder("first");
+  EventBus::Subscribe<Ping>(first, &HandledRecorder::OnPing);
+  first->~FacedRecorder();  // freed without unsubscribing
+  auto* second = new (storage) FacedRecorder("second");
+  ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+  EventBus::Subscribe<Ping>(second, &HandledRecorder::OnPing);
+  EXPECT_EQ(EventBus::ListenerCount<Ping>(), 2) << "the new receiver is not taken for the freed one";
+  EventBus::Publish(Ping{1});
+  EXPECT_EQ(Take(), (V{"second:1"}));
+  EXPECT_EQ(EventBus::ListenerCount<Ping>(), 1) << "only the freed receiver's entry is dropped";
+
+  // Unsubscribing the freed receiver's twin does not touch the live one; reached through its
+  // interface, the live one is still known by its handle.
+  EventBus::Subscribe<Ping>(&a, &Recorder::OnPing);
+  second->~FacedRecorder();
+  auto* third = new (storage) FacedRecorder("third");
+  EventBus::Subscribe<Ping>(third, &HandledRecorder::OnPing);
+  EventBus::UnsubscribeAll(static_cast<const PingFace*>(third));
+  EventBus::Publish(Ping{2});
+  EXPECT_EQ(Take(), (V{"a:2"}));
+  EventBus::Subscribe<Ping>(third, &HandledRecorder::OnPing);
+  EventBus::Unsubscribe<Ping>(third, &HandledRecorder::OnPing);
+  EventBus::Publish(Ping{3});
+  EXPECT_EQ(Take(), (V{"a:3"}));
+  third->~FacedRecorder();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // and pools built from data files and scenes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -123,6 +124,46 @@ TEST_F(PoolManagerTest, ReturnFindsTheNamedPoolUnlessATypePoolOfTheTypeExists) {
   EXPECT_TRUE(log->Contains("No pool found for object Stranger"));
   EXPECT_FALSE(manager->Return<PoolableObject>(nullptr));
   EXPECT_TRUE(log->Contains("Trying to return null object to pool"));
+}
+
+TEST_F(PoolManagerTest, AnAbsentObjectIsRefusedByEveryPoolTriedAndThenByTheManager) {
+  manager->CreatePoolFromTemplate<PoolableObject>(coin, 1);
+  manager->CreateNamedPool<PoolableObject>("Coins", coin, 1);
+  manager->CreateNamedPool<eng::Object>("Plains", plain, 1);  // another element type: not tried
+  struct Case {
+    const char* name;
+    std::function<eng::Ref<PoolableObject>()> make;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"an empty handle", [] { return eng::Ref<PoolableObject>(); }, "null"},
+      {"a freed copy",
+       [&] {
+         eng::Ref<PoolableObject> out = manager->GetFromPool<PoolableObject>("Coins");
+         engine->DestroyImmediate(&out->object());
+         return out;
+       },
+       "(destroyed)"},
+      {"a copy marked for destruction",
+       [&] {
+         eng::Ref<PoolableObject> out = manager->GetFromPool<PoolableObject>("Coins");
+         engine->Destroy(&out->object());
+         return out;
+       },
+       "Coin_1"},  // the pool made a second copy, the first being freed
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    eng::Ref<PoolableObject> obj = k.make();
+    log->Clear();
+    EXPECT_FALSE(manager->Return<PoolableObject>(obj));
+    std::vector<std::string> texts;
+    for (const eng::LogLine& l : log->lines()) texts.push_back(l.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Trying to return null object to pool",
+                                               "Trying to return null object to pool",
+                                               std::string("No pool found for object ") + k.shown}));
+    Frames(1);
+  }
 }
 
 TEST_F(PoolManagerTest, TypeAndTemplateRegistries) {

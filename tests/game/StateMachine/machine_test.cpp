@@ -222,10 +222,13 @@ TEST_F(MachineTest, EditorAids) {
   WriteAsset("states/b_jump.json", R"({"type": "JumpingState"})");
   WriteAsset("states/chapter.json", R"({"type": "ChapterData"})");
   WriteAsset("scenes/s.json", R"({"objects": []})");
+  // What was listed before goes, whether it is a state of the folder or not.
   auto listed = engine->assets().Load<sm::State>("states/b_jump.json");
-  m.States = {listed};
+  m.States = {listed, nullptr, walk};
   m.AddAllStatesInProject();
-  EXPECT_EQ(m.GetStateNames(), (std::vector<std::string>{"b_jump", "a_idle"}));
+  EXPECT_EQ(m.GetStateNames(), (std::vector<std::string>{"a_idle", "b_jump"}));
+  EXPECT_EQ(m.States.size(), 2u);
+  EXPECT_EQ(m.States[1], listed) << "the folder's state is the one already loaded";
   EXPECT_EQ(Errors(), 0);
 }
 
