@@ -231,6 +231,7 @@ bool MoveAsideBadFile(const std::string& path, std::string* newPath, std::string
 }
 
 void RepeatedFailureLog::Failed(const std::string& message) {
+  ++failedSinceSuccess_;
   if (failing_ && message == last_) {
     ++unlogged_;
     return;
@@ -247,12 +248,12 @@ void RepeatedFailureLog::Failed(const std::string& message) {
 
 void RepeatedFailureLog::Succeeded(std::string_view done) {
   if (!failing_) return;
-  const long failed = unlogged_ + 1;  // the logged failure and those counted after it
-  Log::Info(std::string(done) + " again, after " + std::to_string(failed) +
-            (failed == 1 ? " failed save" : " failed saves") + " (the last: " + last_ + ")");
+  Log::Info(std::string(done) + " again, after " + std::to_string(failedSinceSuccess_) +
+            (failedSinceSuccess_ == 1 ? " failed save" : " failed saves") + " (the last: " + last_ + ")");
   failing_ = false;
   last_.clear();
   unlogged_ = 0;
+  failedSinceSuccess_ = 0;
 }
 
 }  // namespace eng

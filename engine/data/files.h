@@ -38,7 +38,7 @@ bool MoveAsideBadFile(const std::string& path, std::string* newPath, std::string
 // Keeps a failure that repeats (a save on a full disk, every frame) from flooding the log: the
 // first failure is logged as an error; the same message again is only counted; another message is
 // logged with the count of the failures before it that were not logged; the first success after
-// failures is logged (info) with the count of the saves that failed since the last line.
+// failures is logged (info) with the count of all the saves that failed since the last success.
 class RepeatedFailureLog {
  public:
   void Failed(const std::string& message);
@@ -49,6 +49,7 @@ class RepeatedFailureLog {
  private:
   std::string last_;
   long unlogged_ = 0;  // failures with the message `last_` since it was logged
+  long failedSinceSuccess_ = 0;
   bool failing_ = false;
 };
 

@@ -321,13 +321,13 @@ TEST_F(StoreTest, ARepeatingSaveFailureIsLoggedOnceThenWhenItChangesAndWhenItEnd
   EXPECT_EQ(second.rfind("Preferences not saved to " + path + ": cannot rename " + path + ".tmp-* to " + path, 0), 0u)
       << second;
   EXPECT_NE(second.find("(99 more saves failed before: " + first + ")"), std::string::npos) << second;
-  // It ends: one line with the count of the saves that failed since the last line.
+  // It ends: one line with the count of the saves that failed since the last success.
   fs::remove_all(inner / "prefs.json");
   EXPECT_TRUE(store.Save());
   EXPECT_TRUE(store.Save());
   ASSERT_EQ(log.lines().size(), 3u);
   EXPECT_EQ(log.lines()[2].level, LogLevel::Info);
-  EXPECT_EQ(log.lines()[2].text.rfind("Preferences saved to " + path + " again, after 50 failed saves (the last: ", 0), 0u)
+  EXPECT_EQ(log.lines()[2].text.rfind("Preferences saved to " + path + " again, after 150 failed saves (the last: ", 0), 0u)
       << log.lines()[2].text;
   // A later failure is news again.
   fs::remove(inner / "prefs.json");

@@ -101,7 +101,9 @@ TEST(LevelSystemDemoTest, StoredProgressIsSavedWithoutBadRecordsAndTheOnlyCopyIs
     EXPECT_TRUE(FilesStarting(dir.path() / "data", "levelsave.json.bad-").empty());
     const auto kept = FilesStarting(dir.path() / "data", "levelsave.json.kept-");
     ASSERT_EQ(kept.size(), c.keptRecord ? 1u : 0u) << r.err;
-    if (c.keptRecord) EXPECT_EQ(dir.Read("data/" + kept[0].filename().string()), level7);
+    if (c.keptRecord) {
+      EXPECT_EQ(dir.Read("data/" + kept[0].filename().string()), level7);
+    }
     const nlohmann::json saved = ReadJson(dir.str() + "/data/levelsave.json");
     EXPECT_GE(saved["currentLevel"].get<int>(), c.keptRecord ? 1 : 20);
   }
