@@ -74,7 +74,6 @@ void TriggerSource::FireTrigger(eng::Object* triggeredBy) { Fire(triggeredBy); }
 void TriggerSource::ResetTrigger() {
   hasTriggered_ = false;
   timeTimer_ = triggerAfterSeconds;
-  countdownSpent_ = false;
   WalkTargets([](TriggerableBase& target) { target.OnTriggerReset(); });
 }
 
@@ -108,11 +107,8 @@ void TriggerSource::OnFrame() {
 
 void TriggerSource::CountdownStep(float dt) {
   if (triggerOnce && hasTriggered_) return;
-  if (countdownSpent_) return;
   timeTimer_ -= dt;
   if (timeTimer_ > 0) return;
-  // Marked before firing, so that a target that resets this source re-arms it.
-  if (!repeat) countdownSpent_ = true;
   if (!Fire(nullptr)) return;
   if (repeat) timeTimer_ = repeatInterval;
 }
