@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/event_list.h"
 #include "engine/core/walk_snapshots.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
@@ -58,6 +59,8 @@ bool TriggerSource::WalkTargets(F&& visit) {
 }
 
 bool TriggerSource::Fire(eng::Object* triggeredBy) {
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return true;
   if (triggerOnce && hasTriggered_) return true;
   hasTriggered_ = true;
   TriggerEventData data;
@@ -72,6 +75,8 @@ bool TriggerSource::Fire(eng::Object* triggeredBy) {
 void TriggerSource::FireTrigger(eng::Object* triggeredBy) { Fire(triggeredBy); }
 
 void TriggerSource::ResetTrigger() {
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return;
   hasTriggered_ = false;
   timeTimer_ = triggerAfterSeconds;
   WalkTargets([](TriggerableBase& target) { target.OnTriggerReset(); });

@@ -17,6 +17,10 @@
 // distance watch held) until ResetTrigger. With autoReset every firing schedules ResetTrigger
 // resetDelay game seconds later.
 //
+// A target that fires or resets this source again (an event action calling its ManualTrigger)
+// nests inside the firing; a loop of that kind is stopped by the engine's call chain
+// (engine/core/event_list.h) with one error naming its objects, and `--validate` warns of it.
+//
 // Contact reports of the 2D physics world are handled exactly like the 3D ones.
 //
 // On the debug overlay a Distance source shows its sphere (green when it fires on entering,

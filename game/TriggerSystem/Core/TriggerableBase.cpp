@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/event_list.h"
 
 namespace TriggerSystem {
 
@@ -30,6 +31,8 @@ void TriggerableBase::Reflect(eng::TypeBuilder<TriggerableBase>& t) {
 }
 
 void TriggerableBase::OnTriggered(TriggerEventData& data) {
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return;
   if (triggerOnce && isTriggered_) return;
   data.triggerTime = static_cast<float>(engine().time().time);
   if (triggerDelay > 0) {
@@ -51,7 +54,8 @@ void TriggerableBase::RunDelayed(uint64_t token) {
     TriggerEventData data = std::move(pending_[i].data);
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
     // Accepted when it arrived: it runs even if the action has executed or been reset since.
-    ExecuteTrigger(data);
+    eng::CallChain::Entry entry(*this);
+    if (entry) ExecuteTrigger(data);
     return;
   }
 }
@@ -65,6 +69,8 @@ void TriggerableBase::ExecuteTrigger(TriggerEventData& data) {
 }
 
 void TriggerableBase::OnTriggerReset() {
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return;
   isTriggered_ = false;
   activeTween.Kill(false);
   activeTween.reset();
