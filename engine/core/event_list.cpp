@@ -214,9 +214,10 @@ Component* CallTarget(const nlohmann::json& e, const std::string& name, ReadCont
   return nullptr;
 }
 
-// Whether the values of a record's field can be handed to an argument: the same kind (a component
-// of the type taken or one derived from it, the same enumeration), or an int to a float, a
-// vector3 to a rotation (Euler angles), a vector4 to a colour.
+// Whether the values of a record's field can be handed to an argument: the same kind (the same
+// enumeration), or an int to a float, a vector3 to a rotation (Euler angles), a vector4 to a
+// colour. A component field fits a method taking components of any type: which types derive from
+// which is known only of the values, so a component of another type is refused when the call runs.
 bool FieldFits(const FieldInfo& f, const ArgInfo& a) {
   if (f.kind == ArgKind::None) return false;
   if (f.kind != a.arg)
@@ -224,10 +225,7 @@ bool FieldFits(const FieldInfo& f, const ArgInfo& a) {
            (f.kind == ArgKind::Vector3 && a.arg == ArgKind::Rotation) ||
            (f.kind == ArgKind::Vector4 && a.arg == ArgKind::Color);
   if (a.arg == ArgKind::Enum) return f.refType == a.argType;
-  if (a.arg != ArgKind::Component || f.refType == a.argType) return true;
-  const TypeInfo* held = Registry::Get().Of(f.refType);
-  const TypeInfo* taken = Registry::Get().Of(a.argType);
-  return held && taken && held->IsA(*taken);
+  return true;
 }
 
 // "a float", "a component Rigidbody", "a list<vector3>": a field's kind, for messages.
