@@ -269,13 +269,15 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   }
   std::string assetRoot = o.assetRoot.empty() ? std::string(TRAPROAD_DEFAULT_ASSET_DIR) : o.assetRoot;
   if (o.validate) {
-    auto errors = ValidateAssets(assetRoot);
+    std::vector<std::string> warnings;
+    auto errors = ValidateAssets(assetRoot, &warnings);
     // The game starts from build.json: a folder without one (empty, or of something else) is not
     // a game's assets folder, whatever else it holds.
     std::error_code ec;
     if (std::filesystem::is_directory(assetRoot, ec) &&
         !std::filesystem::exists(std::filesystem::path(assetRoot) / "build.json", ec))
       errors.push_back(assetRoot + ": no build.json here, so this is not the game's assets folder");
+    for (auto& w : warnings) std::cerr << "[Warning] " << w << "\n";
     for (auto& e : errors) std::cerr << "[Error] " << e << "\n";
     std::cerr << (errors.empty() ? "assets valid\n" : std::to_string(errors.size()) + " asset error(s)\n");
     return errors.empty() ? 0 : 1;

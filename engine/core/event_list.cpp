@@ -1,12 +1,85 @@
 #include "engine/core/event_list.h"
 
+#include <algorithm>
+#include <array>
+
+#include "engine/core/component.h"
 #include "engine/core/log.h"
+#include "engine/core/object.h"
 
 namespace eng {
+
+namespace {
+
+// The chain of entries now running (main thread only), kept with room for its deepest form.
+struct Chain {
+  std::array<Ref<Component>, CallChain::kMaxDepth> entries;
+  int depth = 0;
+  bool stopped = false;              // a loop was found: refuse entries until it has unwound
+  std::vector<Ref<Component>> told;  // components whose loop has been reported
+};
+
+Chain& TheChain() {
+  static Chain chain;
+  return chain;
+}
+
+std::string Named(const Component* c) {
+  return c ? "\"" + c->object().path() + "\" (" + c->typeName() + ")" : "a freed component";
+}
+
+void ReportLoop(Chain& chain, Component& c) {
+  Ref<Component> ref(&c);
+  std::erase_if(chain.told, [](const Ref<Component>& r) { return !r; });
+  if (std::find(chain.told.begin(), chain.told.end(), ref) != chain.told.end()) return;
+  chain.told.push_back(ref);
+  int from = chain.depth - 1;
+  while (from > 0 && chain.entries[static_cast<size_t>(from)].get() != &c) --from;
+  if (chain.entries[static_cast<size_t>(from)].get() != &c) from = std::max(0, chain.depth - 8);
+  std::string loop;
+  for (int i = from; i < chain.depth; ++i) loop += Named(chain.entries[static_cast<size_t>(i)].get()) + " -> ";
+  loop += Named(&c);
+  if (chain.depth >= CallChain::kMaxDepth)
+    Log::Error("Wiring: more than " + std::to_string(CallChain::kMaxDepth) + " calls nested in one firing (" + loop +
+               "); the firing is stopped");
+  else
+    Log::Error("Wiring loop: " + loop + ": " + Named(&c) + " was entered " +
+               std::to_string(CallChain::kMaxReentries) + " times in one firing, so the firing is stopped");
+}
+
+}  // namespace
+
+CallChain::Entry::Entry(Component& c) {
+  Chain& chain = TheChain();
+  if (chain.stopped) return;
+  entered_ = true;
+  if (chain.depth > 0 && chain.entries[static_cast<size_t>(chain.depth - 1)].get() == &c) return;
+  int times = 0;
+  for (int i = 0; i < chain.depth; ++i) times += chain.entries[static_cast<size_t>(i)].get() == &c;
+  if (times >= kMaxReentries || chain.depth >= kMaxDepth) {
+    ReportLoop(chain, c);
+    chain.stopped = true;
+    entered_ = false;
+    return;
+  }
+  chain.entries[static_cast<size_t>(chain.depth++)] = &c;
+  held_ = true;
+}
+
+CallChain::Entry::~Entry() {
+  if (!held_) return;
+  Chain& chain = TheChain();
+  chain.entries[static_cast<size_t>(--chain.depth)].reset();
+  if (chain.depth == 0) chain.stopped = false;
+}
+
+int CallChain::depth() { return TheChain().depth; }
 
 bool BoundCall::Run(const Value& raised) const {
   Component* t = target.get();
   if (!t) return false;
+  CallChain::Entry entry(*t);
+  if (!entry) return false;
   const MethodInfo* m = t->type() ? t->type()->FindMethod(method) : nullptr;
   if (!m) {
     Log::Error("Event call: " + t->typeName() + " has no method \"" + method + "\"");
@@ -22,8 +95,15 @@ bool BoundCall::Run(const Value& raised) const {
       return false;
     }
     const Value v = f->get(r->ptr);
-    m->call(t, m->accepts(v) ? v : Value{});
-  } else if (hasArgument)
+    if (!m->accepts(v)) {
+      Log::Error("Event call " + t->typeName() + "." + method + " takes " + ArgDescription(*m) + ", not the " +
+                 ValueKindName(v) + " in the field \"" + recordField + "\"; the call is skipped");
+      return false;
+    }
+    m->call(t, v);
+  } else if (!m->args.empty())
+    m->callArgs(t, arguments);
+  else if (hasArgument)
     m->call(t, argument);
   else if (m->accepts(raised))
     m->call(t, raised);
@@ -39,11 +119,11 @@ void RunBoundCalls(const std::vector<BoundCall>& calls, const Value& raised) {
 }
 
 void EventList::AddCall(Component* target, std::string method) {
-  calls_.push_back({target, std::move(method), false, {}, {}});
+  calls_.push_back({target, std::move(method), false, {}, {}, {}});
 }
 
 void EventList::AddCall(Component* target, std::string method, Value argument) {
-  calls_.push_back({target, std::move(method), true, std::move(argument), {}});
+  calls_.push_back({target, std::move(method), true, std::move(argument), {}, {}});
 }
 
 int EventList::AddListener(Listener l) {
@@ -134,6 +214,39 @@ Component* CallTarget(const nlohmann::json& e, const std::string& name, ReadCont
   return nullptr;
 }
 
+// Whether the values of a record's field can be handed to an argument: the same kind (the same
+// enumeration), or an int to a float, a vector3 to a rotation (Euler angles), a vector4 to a
+// colour. A component field fits a method taking components of any type: which types derive from
+// which is known only of the values, so a component of another type is refused when the call runs.
+bool FieldFits(const FieldInfo& f, const ArgInfo& a) {
+  if (f.kind == ArgKind::None) return false;
+  if (f.kind != a.arg)
+    return (f.kind == ArgKind::Int && a.arg == ArgKind::Float) ||
+           (f.kind == ArgKind::Vector3 && a.arg == ArgKind::Rotation) ||
+           (f.kind == ArgKind::Vector4 && a.arg == ArgKind::Color);
+  if (a.arg == ArgKind::Enum) return f.refType == a.argType;
+  return true;
+}
+
+// "a float", "a component Rigidbody", "a list<vector3>": a field's kind, for messages.
+std::string FieldKindText(const FieldInfo& f) {
+  if (f.kind == ArgKind::None) return "a " + f.typeName;
+  if (f.kind == ArgKind::Enum) return "an enumeration";
+  ArgInfo a;
+  a.arg = f.kind;
+  a.argType = f.refType;
+  return ArgDescription(a);
+}
+
+// The error of a "recordField" that the call cannot take, or empty when it fits.
+std::string RecordFieldProblem(const std::string& field, const RaisedWith& raised, const MethodInfo& m) {
+  if (!raised.record) return "this list is raised without a record, so there is no field \"" + field + "\" to hand over";
+  const FieldInfo* f = raised.type ? raised.type->FindField(field) : nullptr;
+  if (!f) return raised.name + " has no field \"" + field + "\"";
+  if (!FieldFits(*f, m)) return "the field \"" + field + "\" of " + raised.name + " is " + FieldKindText(*f);
+  return {};
+}
+
 nlohmann::json ArgumentJson(const Value& v, WriteContext& c) {
   struct V {
     WriteContext& c;
@@ -156,10 +269,48 @@ nlohmann::json ArgumentJson(const Value& v, WriteContext& c) {
   return std::visit(V{c}, v);
 }
 
+// The "arguments" of a call: one for each argument of a method of several, of its kind.
+bool ReadArguments(const nlohmann::json& e, const Component& comp, const std::string& name, const MethodInfo& m,
+                   ReadContext& ctx, const JsonPath& ip, BoundCall& call) {
+  const std::string takes = ArgumentContext::Takes(comp, name, m);
+  if (m.args.empty()) {
+    ctx.Error(ip.Verbatim("arguments"), takes + (m.arg == ArgKind::None ? "" : "; give it as \"argument\""));
+    return false;
+  }
+  const std::string count = std::to_string(m.args.size());
+  if (e.contains("argument") || e.contains("recordField")) {
+    ctx.Error(ip.Verbatim(e.contains("argument") ? "argument" : "recordField"),
+              takes + "; give all " + count + " as \"arguments\": [...]");
+    return false;
+  }
+  auto list = e.find("arguments");
+  if (list == e.end()) {
+    ctx.Error(ip, takes + "; give all " + count + " as \"arguments\": [...]");
+    return false;
+  }
+  const JsonPath lp = ip.Verbatim("arguments");
+  if (!list->is_array() || list->size() != m.args.size()) {
+    ctx.Error(lp, takes + ": expected a list of " + count + " arguments");
+    return false;
+  }
+  ArgumentContext actx(ctx, comp, name, m);
+  call.arguments.assign(m.args.size(), Value{});
+  for (size_t k = 0; k < m.args.size(); ++k) {
+    if (!m.args[k].readArg) {
+      actx.Error(lp.Index(k), "argument " + std::to_string(k + 1) + " cannot be given in a file");
+      continue;
+    }
+    m.args[k].readArg((*list)[k], actx, lp.Index(k), call.arguments[k]);
+  }
+  if (actx.errors) return false;
+  call.hasArgument = true;
+  return true;
+}
+
 }  // namespace
 
 void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadContext& ctx,
-                    const JsonPath& p, const TypeInfo* record) {
+                    const JsonPath& p, const RaisedWith& raised) {
   out.clear();
   if (j.is_null()) return;
   if (!j.is_array()) return ctx.Error(p, "expected a list of event calls {\"target\": id, \"method\": name}");
@@ -174,7 +325,7 @@ void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadCo
     bool bad = false;
     for (auto it = e.begin(); it != e.end(); ++it)
       if (it.key() != "target" && it.key() != "method" && it.key() != "component" && it.key() != "argument" &&
-          it.key() != "recordField") {
+          it.key() != "arguments" && it.key() != "recordField") {
         ctx.Error(ip.Verbatim(it.key()), "unknown event call key \"" + it.key() + "\"");
         bad = true;
       }
@@ -188,7 +339,7 @@ void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadCo
     Component* comp = CallTarget(e, name, ctx, ip, nullTarget);
     if (!comp) {
       // An empty slot stays (and is skipped when raised), as a freed target would be.
-      if (nullTarget && !bad) out.push_back({nullptr, name, false, {}, {}});
+      if (nullTarget && !bad) out.push_back({nullptr, name, false, {}, {}, {}});
       continue;
     }
     const MethodInfo* m = comp->type() ? comp->type()->FindMethod(name) : nullptr;
@@ -196,7 +347,12 @@ void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadCo
       ctx.Error(ip.Verbatim("method"), comp->typeName() + " has no method \"" + name + "\"");
       continue;
     }
-    BoundCall call{comp, name, false, {}, {}};
+    BoundCall call{comp, name, false, {}, {}, {}};
+    if (!m->args.empty() || e.contains("arguments")) {
+      if (!ReadArguments(e, *comp, name, *m, ctx, ip, call)) continue;
+      if (!bad) out.push_back(std::move(call));
+      continue;
+    }
     if (auto rf = e.find("recordField"); rf != e.end()) {
       if (!rf->is_string() || rf->get_ref<const std::string&>().empty()) {
         ctx.Error(ip.Verbatim("recordField"), "expected the name of a field of the raised record");
@@ -210,8 +366,9 @@ void ReadBoundCalls(std::vector<BoundCall>& out, const nlohmann::json& j, ReadCo
         ctx.Error(ip.Verbatim("recordField"), ArgumentContext::Takes(*comp, name, *m) + ", not a field of a record");
         continue;
       }
-      if (record && !record->FindField(rf->get_ref<const std::string&>())) {
-        ctx.Error(ip.Verbatim("recordField"), record->name + " has no field \"" + rf->get<std::string>() + "\"");
+      const std::string problem = RecordFieldProblem(rf->get_ref<const std::string&>(), raised, *m);
+      if (!problem.empty()) {
+        ctx.Error(ip.Verbatim("recordField"), ArgumentContext::Takes(*comp, name, *m) + "; " + problem);
         continue;
       }
       call.recordField = rf->get_ref<const std::string&>();
@@ -235,7 +392,13 @@ nlohmann::json WriteBoundCalls(const std::vector<BoundCall>& calls, WriteContext
   nlohmann::json a = nlohmann::json::array();
   for (const BoundCall& c : calls) {
     nlohmann::json e = {{"target", FieldTraits<Ref<Component>>::Write(c.target, ctx)}, {"method", c.method}};
-    if (c.hasArgument) e["argument"] = ArgumentJson(c.argument, ctx);
+    if (!c.arguments.empty()) {
+      nlohmann::json list = nlohmann::json::array();
+      for (const Value& v : c.arguments) list.push_back(ArgumentJson(v, ctx));
+      e["arguments"] = std::move(list);
+    } else if (c.hasArgument) {
+      e["argument"] = ArgumentJson(c.argument, ctx);
+    }
     if (!c.recordField.empty()) e["recordField"] = c.recordField;
     a.push_back(std::move(e));
   }

@@ -41,6 +41,14 @@ static std::string TypeNameOf(std::type_index t) {
 }
 
 std::string ArgDescription(const MethodInfo& m) {
+  if (m.args.empty()) return ArgDescription(static_cast<const ArgInfo&>(m));
+  std::string out;
+  for (size_t i = 0; i < m.args.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == m.args.size() ? " and " : ", ") + ArgDescription(m.args[i]);
+  return out;
+}
+
+std::string ArgDescription(const ArgInfo& m) {
   switch (m.arg) {
     case ArgKind::None:
       return "no argument";

@@ -43,22 +43,6 @@ class TypeBuilder;
 
 enum class TypeKind { Component, Record, Struct };
 
-struct FieldInfo {
-  std::string name;
-  std::string typeName;
-  bool serialized = true;  // false: run-time state, shown by the inspector, never loaded
-  // A property (Getter or Property) rather than a stored field; properties are never loaded.
-  bool property = false;
-  bool readOnly = false;  // a Getter: set always refuses
-  // Reads the field from JSON; reports problems to the context (which knows file positions).
-  std::function<void(void* self, const nlohmann::json& j, ReadContext& ctx, const JsonPath& ptr)>
-      read;
-  std::function<nlohmann::json(const void* self, WriteContext& ctx)> write;
-  // Untyped access by name; get gives monostate and set false for kinds Value cannot carry.
-  std::function<Value(const void* self)> get;
-  std::function<bool(void* self, const Value& v)> set;
-};
-
 // The kind of the one argument a bindable method takes.
 enum class ArgKind {
   None,
@@ -78,22 +62,55 @@ enum class ArgKind {
   Record,     // the record the list is raised with, of argType; never given in a file
 };
 
-// A method designers can bind to event lists, buttons and delayed calls by name. Its result, if
-// any, is ignored.
-struct MethodInfo {
+struct FieldInfo {
   std::string name;
+  std::string typeName;
+  bool serialized = true;  // false: run-time state, shown by the inspector, never loaded
+  // A property (Getter or Property) rather than a stored field; properties are never loaded.
+  bool property = false;
+  bool readOnly = false;  // a Getter: set always refuses
+  // Reads the field from JSON; reports problems to the context (which knows file positions).
+  std::function<void(void* self, const nlohmann::json& j, ReadContext& ctx, const JsonPath& ptr)>
+      read;
+  std::function<nlohmann::json(const void* self, WriteContext& ctx)> write;
+  // Untyped access by name; get gives monostate and set false for kinds Value cannot carry.
+  std::function<Value(const void* self)> get;
+  std::function<bool(void* self, const Value& v)> set;
+  // The argument kind of the field's values (None for lists, assets and other kinds no method
+  // takes), so that a wired call handed the field can be checked against the method it calls.
+  ArgKind kind = ArgKind::None;
+  std::type_index refType = typeid(void);  // Object, Component and Enum kinds: the C++ type held
+};
+
+
+// The kind of one argument of a bindable method (or of a field, when it is one a method could take).
+struct ArgInfo {
   ArgKind arg = ArgKind::None;
-  std::type_index argType = typeid(void);  // Component and Record: the C++ type taken
+  std::type_index argType = typeid(void);  // Component, Record and Enum: the C++ type taken
   std::string argNames;                    // Enum: its names, for --list
   // Reads an argument fixed in a file; problems go to the context. Null for None and Record.
   std::function<void(const nlohmann::json& j, ReadContext& ctx, const JsonPath& ptr, Value& out)> readArg;
   // Whether a value a list is raised with can be handed over as the argument.
   std::function<bool(const Value& v)> accepts;
-  // Calls the method; an argument that does not fit gives the parameter's default.
-  std::function<void(void* self, const Value& arg)> call;
 };
 
-// "a vector3", "a component TriggerableBase", "no argument", ... for messages and --list.
+// A method designers can bind to event lists, buttons and delayed calls by name. Its result, if
+// any, is ignored. The ArgInfo part describes its one argument; a method of several arguments
+// lists them in `args` instead (the ArgInfo part then says None).
+struct MethodInfo : ArgInfo {
+  std::string name;
+  std::vector<ArgInfo> args;
+  // Calls the method; an argument that does not fit gives the parameter's default (every
+  // parameter's, for a method of several arguments).
+  std::function<void(void* self, const Value& arg)> call;
+  // Methods of several arguments: one value per entry of `args`, in order (missing or unfitting
+  // ones give the parameter's default).
+  std::function<void(void* self, const std::vector<Value>& args)> callArgs;
+};
+
+// "a vector3", "a component TriggerableBase", "no argument", "an int and a component
+// TriggerableBase", ... for messages and --list.
+std::string ArgDescription(const ArgInfo& a);
 std::string ArgDescription(const MethodInfo& m);
 
 struct CommandInfo {
@@ -233,11 +250,12 @@ struct RefTarget<Ref<U>> {
 };
 
 template <class P>
-void Describe(MethodInfo& m) {
+void Describe(ArgInfo& m) {
   using D = typename Stored<P>::type;
   if constexpr (kIsValue<D>) {
     m.arg = KindOf<D>();
     if constexpr (kIsRef<D>) m.argType = typeid(typename RefTarget<D>::type);
+    if constexpr (std::is_enum_v<D>) m.argType = typeid(D);
     if constexpr (std::is_enum_v<D>)
       for (auto& [val, n] : EnumNames<D>::values)
         m.argNames += (m.argNames.empty() ? "" : ", ") + std::string(n);
@@ -261,6 +279,16 @@ void Describe(MethodInfo& m) {
       constexpr bool writes = !std::is_const_v<std::remove_reference_t<P>>;
       return r && r->ptr && r->type == typeid(D) && !(writes && r->readOnly);
     };
+  }
+}
+
+// The argument kind of a field of type M, when a method could take its values.
+template <class M>
+void DescribeField(FieldInfo& f) {
+  if constexpr (kIsValue<M> && !kIsTransform<M>) {
+    f.kind = KindOf<M>();
+    if constexpr (kIsRef<M>) f.refType = typeid(typename RefTarget<M>::type);
+    if constexpr (std::is_enum_v<M>) f.refType = typeid(M);
   }
 }
 
@@ -295,6 +323,24 @@ void WithArg(const Value& v, F&& f) {
       f(d);
     }
   }
+}
+
+inline const Value& ArgAt(const std::vector<Value>& v, size_t i) {
+  static const Value none;
+  return i < v.size() ? v[i] : none;
+}
+
+// Calls f with the parameters P... made from v[i], v[i + 1], ...
+template <class P, class... Rest, class F>
+void WithArgs(const std::vector<Value>& v, size_t i, F&& f) {
+  WithArg<P>(ArgAt(v, i), [&](auto&& a) {
+    if constexpr (sizeof...(Rest) == 0)
+      f(std::forward<decltype(a)>(a));
+    else
+      WithArgs<Rest...>(v, i + 1, [&](auto&&... rest) {
+        f(std::forward<decltype(a)>(a), std::forward<decltype(rest)>(rest)...);
+      });
+  });
 }
 
 }  // namespace bind_detail
@@ -349,6 +395,7 @@ class TypeBuilder {
     f.set = [](void*, const Value&) { return false; };
     f.property = true;
     f.readOnly = true;
+    bind_detail::DescribeField<R>(f);
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -375,11 +422,13 @@ class TypeBuilder {
       setter(*static_cast<T*>(self), value);
       return true;
     };
+    bind_detail::DescribeField<R>(f);
     info_.fields.push_back(std::move(f));
     return *this;
   }
 
-  // A method of T (or of a base) with no or one argument; the result is ignored.
+  // A method of T (or of a base); the result is ignored. A file gives one argument as
+  // "argument", several as "arguments" (engine/core/event_list.h).
   template <class C, class R, class... A>
   requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {
     return Bind<A...>(std::move(name),
@@ -410,13 +459,19 @@ class TypeBuilder {
   }
   template <class... A, class Invoke>
   TypeBuilder& Bind(std::string name, Invoke invoke) {
-    static_assert(sizeof...(A) <= 1,
-                  "a bindable method takes at most one argument; bind a form that takes one");
     MethodInfo m;
     m.name = std::move(name);
     if constexpr (sizeof...(A) == 0) {
       m.accepts = [](const Value&) { return true; };
       m.call = [invoke](void* s, const Value&) { invoke(*static_cast<T*>(s)); };
+    } else if constexpr (sizeof...(A) >= 2) {
+      (bind_detail::Describe<A>(m.args.emplace_back()), ...);
+      m.accepts = [](const Value&) { return false; };  // never handed a raised value
+      m.callArgs = [invoke](void* s, const std::vector<Value>& v) {
+        bind_detail::WithArgs<A...>(
+            v, 0, [&](auto&&... a) { invoke(*static_cast<T*>(s), std::forward<decltype(a)>(a)...); });
+      };
+      m.call = [callArgs = m.callArgs](void* s, const Value&) { callArgs(s, {}); };
     } else {
       bind_detail::Describe<A...>(m);
       m.call = [invoke](void* s, const Value& v) {
@@ -445,6 +500,7 @@ class TypeBuilder {
     f.set = [member](void* self, const Value& v) {
       return FieldTraits<M>::FromValue(static_cast<T*>(self)->*member, v);
     };
+    bind_detail::DescribeField<M>(f);
     return f;
   }
   TypeInfo& info_;

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/data/loader.h"
 
 namespace eng {
@@ -48,12 +49,37 @@ class Findings {
   std::map<std::string, size_t> index_;
 };
 
+// ---- wiring checks ----
+
+std::map<std::string, WiringCheck>& WiringChecks() {
+  static std::map<std::string, WiringCheck> checks;
+  return checks;
+}
+
+// Runs every wiring check over what was built from one file; each warning line once.
+void CheckWiring(const std::string& file, const std::vector<Object*>& roots, std::vector<std::string>& warnings) {
+  std::vector<std::string> found;
+  for (auto& [name, check] : WiringChecks()) check(file, roots, found);
+  for (std::string& w : found)
+    if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(std::move(w));
+}
+
+std::vector<Object*> RootsOf(const Scene& scene) {
+  std::vector<Object*> roots;
+  for (const auto& r : scene.roots()) roots.push_back(r.get());
+  return roots;
+}
+
 }  // namespace
+
+void AddWiringCheck(const std::string& name, WiringCheck check) { WiringChecks()[name] = std::move(check); }
 
 // Builds every asset without running any hook (no creation, enable or first-frame hooks), so
 // validation has no side effects; validation hooks of components and records do run. A missing
 // folder, a file in its place and a build list without scenes are errors too.
-std::vector<std::string> ValidateAssets(const std::string& assetRoot) {
+std::vector<std::string> ValidateAssets(const std::string& assetRoot, std::vector<std::string>* warnings) {
+  std::vector<std::string> unusedWarnings;
+  std::vector<std::string>& warned = warnings ? *warnings : unusedWarnings;
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::exists(assetRoot, ec)) return {assetRoot + ": no such assets folder"};
@@ -91,14 +117,16 @@ std::vector<std::string> ValidateAssets(const std::string& assetRoot) {
             errs.push_back(path + ": build scene " + s.dump() + " does not exist");
       }
     } else if (root.contains("objects")) {
-      LoadSceneAsset(engine, path, -1, &errs, BuildOptions{false});
+      if (Scene* scene = LoadSceneAsset(engine, path, -1, &errs, BuildOptions{false}))
+        CheckWiring(path, RootsOf(*scene), warned);
     } else if (root.contains("type")) {
       LoadRecordFile(engine.assets(), path, errs);
     } else {
       auto t = engine.assets().Load<Template>(path, &errs);
       if (t) {
         engine.CreateScene("Validate");
-        Instantiate(engine, *t, {}, {}, nullptr, &errs, BuildOptions{false});
+        if (Object* built = Instantiate(engine, *t, {}, {}, nullptr, &errs, BuildOptions{false}))
+          CheckWiring(path, {built}, warned);
       }
     }
     findings.AddAll(path, full, errs);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -43,6 +44,21 @@ Value ToEventValue(const A& a) {
   else return std::monostate{};
 }
 inline Value EventValue() { return std::monostate{}; }
+
+// What the wired calls of an event with these arguments are raised with (for "recordField").
+template <class... Args>
+RaisedWith RaisedOf() {
+  if constexpr (sizeof...(Args) == 0) {
+    return {};
+  } else {
+    using D = std::decay_t<std::tuple_element_t<0, std::tuple<Args...>>>;
+    if constexpr (requires(const D& a) { Value(std::in_place_type<D>, a); } || !std::is_class_v<D>) {
+      return {};
+    } else {
+      return RaisedWithRecord<D>();
+    }
+  }
+}
 template <class A, class... Rest>
 Value EventValue(const A& a, const Rest&...) {
   return ToEventValue(a);
@@ -88,7 +104,7 @@ template <class... Args>
 struct FieldTraits<UiEvent<Args...>> : FieldTraitsBase<UiEvent<Args...>> {
   static std::string Name() { return "event"; }
   static void Read(UiEvent<Args...>& v, const nlohmann::json& j, ReadContext& ctx, const JsonPath& p) {
-    ReadBoundCalls(v.persistentCalls(), j, ctx, p);
+    ReadBoundCalls(v.persistentCalls(), j, ctx, p, ui_detail::RaisedOf<Args...>());
   }
   static nlohmann::json Write(const UiEvent<Args...>& v, WriteContext& c) {
     return WriteBoundCalls(v.persistentCalls(), c);

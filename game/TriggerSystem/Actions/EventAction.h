@@ -82,8 +82,7 @@ struct eng::FieldTraits<TriggerSystem::TriggerDataEvent> : eng::FieldTraitsBase<
   static std::string Name() { return "events"; }
   static void Read(TriggerSystem::TriggerDataEvent& v, const nlohmann::json& j, eng::ReadContext& ctx,
                    const eng::JsonPath& p) {
-    eng::ReadBoundCalls(v.calls.calls(), j, ctx, p,
-                        eng::Registry::Get().Of<TriggerSystem::TriggerEventData>());
+    eng::ReadBoundCalls(v.calls.calls(), j, ctx, p, eng::RaisedWithRecord<TriggerSystem::TriggerEventData>());
   }
   static nlohmann::json Write(const TriggerSystem::TriggerDataEvent& v, eng::WriteContext& c) {
     return eng::FieldTraits<eng::EventList>::Write(v.calls, c);

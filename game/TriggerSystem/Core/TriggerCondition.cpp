@@ -1,6 +1,7 @@
 #include "TriggerSystem/Core/TriggerCondition.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/event_list.h"
 #include "engine/core/log.h"
 #include "engine/core/walk_snapshots.h"
 #include "engine/data/format.h"
@@ -88,6 +89,8 @@ bool TriggerCondition::CheckCondition() {
 void TriggerCondition::ManualCheck() { CheckCondition(); }
 
 void TriggerCondition::ResetCondition() {
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return;
   hasTriggered_ = false;
   triggeredSequence_.clear();
   eng::Ref<TriggerCondition> self(this);
@@ -162,15 +165,11 @@ bool TriggerCondition::ValueHolds() const {
 }
 
 bool TriggerCondition::FireTargets() {
-  if (firing_) {
-    // A target that makes a watched action execute again would fire the targets without end.
-    eng::Log::Warning(eng::Format("TriggerCondition \"{0}\": its targets made it fire again while it was firing them; "
-                                  "the inner firing is skipped",
-                                  object().path()));
-    return true;
-  }
+  // A target that makes a watched action execute again fires the targets again, nested; the
+  // call chain stops that once it loops.
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return true;
   eng::Ref<TriggerCondition> self(this);
-  firing_ = true;
   TriggerEventData data;
   data.source = &object();
   data.triggerPosition = transform().position();
@@ -180,7 +179,6 @@ bool TriggerCondition::FireTargets() {
     if (TriggerableBase* target = walk[i].get()) target->OnTriggered(data);
     if (!self) return false;
   }
-  firing_ = false;
   return true;
 }
 

@@ -32,7 +32,8 @@
 // The listening ends when the condition is destroyed.
 //
 // A firing of the targets that makes the condition fire again before it is over (a target that
-// is also a watched action) is skipped, with a warning.
+// is also a watched action) nests; a loop of such firings is stopped by the engine's call chain
+// (engine/core/event_list.h) with one error naming its objects.
 //
 // ResetCondition re-arms the condition, forgets the recorded order and resets every watched
 // action (not the targets).
@@ -122,7 +123,6 @@ class TriggerCondition : public eng::Component, public eng::DebugDrawable {
 
   float checkTimer_ = 0;
   bool hasTriggered_ = false;
-  bool firing_ = false;
   std::vector<int> triggeredSequence_;
 };
 

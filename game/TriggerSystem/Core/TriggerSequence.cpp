@@ -68,10 +68,8 @@ void TriggerSequence::Reflect(eng::TypeBuilder<TriggerSequence>& t) {
   t.Method("TogglePause", &TriggerSequence::TogglePause);
   t.Method("SkipToStage", &TriggerSequence::SkipToStage);
   t.Method("AddStage", &TriggerSequence::AddStage);
-  // Wired lists build a stage with AddStage and then fill it: the action goes to the last stage.
-  t.Method("AddActionToLastStage", [](TriggerSequence& s, TriggerableBase* action) {
-    s.AddActionToStage(static_cast<int>(s.stages.size()) - 1, action);
-  });
+  // Wired with both arguments: "arguments": [stage index, action id].
+  t.Method("AddActionToStage", &TriggerSequence::AddActionToStage);
   t.Command("AddNewStage", &TriggerSequence::AddNewStage);
 }
 

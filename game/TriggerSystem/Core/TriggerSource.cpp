@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/event_list.h"
 #include "engine/core/walk_snapshots.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
@@ -58,6 +59,8 @@ bool TriggerSource::WalkTargets(F&& visit) {
 }
 
 bool TriggerSource::Fire(eng::Object* triggeredBy) {
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return true;
   if (triggerOnce && hasTriggered_) return true;
   hasTriggered_ = true;
   TriggerEventData data;
@@ -72,9 +75,10 @@ bool TriggerSource::Fire(eng::Object* triggeredBy) {
 void TriggerSource::FireTrigger(eng::Object* triggeredBy) { Fire(triggeredBy); }
 
 void TriggerSource::ResetTrigger() {
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return;
   hasTriggered_ = false;
   timeTimer_ = triggerAfterSeconds;
-  countdownSpent_ = false;
   WalkTargets([](TriggerableBase& target) { target.OnTriggerReset(); });
 }
 
@@ -108,11 +112,8 @@ void TriggerSource::OnFrame() {
 
 void TriggerSource::CountdownStep(float dt) {
   if (triggerOnce && hasTriggered_) return;
-  if (countdownSpent_) return;
   timeTimer_ -= dt;
   if (timeTimer_ > 0) return;
-  // Marked before firing, so that a target that resets this source re-arms it.
-  if (!repeat) countdownSpent_ = true;
   if (!Fire(nullptr)) return;
   if (repeat) timeTimer_ = repeatInterval;
 }

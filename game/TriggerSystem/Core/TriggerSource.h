@@ -17,13 +17,18 @@
 // distance watch held) until ResetTrigger. With autoReset every firing schedules ResetTrigger
 // resetDelay game seconds later.
 //
+// A target that fires or resets this source again (an event action calling its ManualTrigger)
+// nests inside the firing; a loop of that kind is stopped by the engine's call chain
+// (engine/core/event_list.h) with one error naming its objects, and `--validate` warns of it.
+//
 // Contact reports of the 2D physics world are handled exactly like the 3D ones.
 //
 // On the debug overlay a Distance source shows its sphere (green when it fires on entering,
 // red when on leaving), and every source a cyan line and a small sphere to each target.
 //
-// A Time source without repeat fires once per arming: after its countdown has run out it waits
-// for ResetTrigger (which arms it again) instead of firing on every later frame.
+// Nothing re-arms a Time countdown without repeat: once it has run out it stays at or below 0,
+// so such a source fires on every later frame until ResetTrigger arms it again (with
+// triggerOnce it fires once and then holds).
 #include <string>
 #include <vector>
 
@@ -112,7 +117,6 @@ class TriggerSource : public eng::Component, public eng::DebugDrawable {
   float timeTimer_ = 0;
   float stayTimer_ = 0;
   bool wasInRange_ = false;
-  bool countdownSpent_ = false;  // a countdown without repeat has fired since the last arming
 };
 
 }  // namespace TriggerSystem

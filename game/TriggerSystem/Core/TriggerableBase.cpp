@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/event_list.h"
 
 namespace TriggerSystem {
 
@@ -30,7 +31,9 @@ void TriggerableBase::Reflect(eng::TypeBuilder<TriggerableBase>& t) {
 }
 
 void TriggerableBase::OnTriggered(TriggerEventData& data) {
-  if (triggerOnce && (isTriggered_ || !pending_.empty())) return;
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return;
+  if (triggerOnce && isTriggered_) return;
   data.triggerTime = static_cast<float>(engine().time().time);
   if (triggerDelay > 0) {
     const uint64_t token = nextToken_++;
@@ -50,11 +53,11 @@ void TriggerableBase::RunDelayed(uint64_t token) {
     if (pending_[i].token != token) continue;
     TriggerEventData data = std::move(pending_[i].data);
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (triggerOnce && isTriggered_) return;
-    ExecuteTrigger(data);
+    // Accepted when it arrived: it runs even if the action has executed or been reset since.
+    eng::CallChain::Entry entry(*this);
+    if (entry) ExecuteTrigger(data);
     return;
   }
-  // Not found: cancelled by a reset.
 }
 
 void TriggerableBase::ExecuteTrigger(TriggerEventData& data) {
@@ -66,8 +69,9 @@ void TriggerableBase::ExecuteTrigger(TriggerEventData& data) {
 }
 
 void TriggerableBase::OnTriggerReset() {
+  eng::CallChain::Entry entry(*this);
+  if (!entry) return;
   isTriggered_ = false;
-  CancelPending();
   activeTween.Kill(false);
   activeTween.reset();
   OnResetEvent.Invoke();
@@ -81,7 +85,7 @@ void TriggerableBase::CancelPending() {
 
 void TriggerableBase::OnFirstFrame() {
   // Room for the delayed firings, made with the level rather than when a trap first fires.
-  if (triggerDelay > 0) pending_.reserve(triggerOnce ? 1 : 4);
+  if (triggerDelay > 0) pending_.reserve(4);
   if (startTriggered) FireFromSelf();
 }
 

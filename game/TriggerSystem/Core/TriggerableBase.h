@@ -5,20 +5,22 @@
 // (PerformTriggerAction) and, if it has one, its own undo (PerformResetAction).
 //
 // Firing (OnTriggered, the only way in):
-//   1. With triggerOnce, a firing is ignored (nothing stamped) while the action is triggered
-//      or while an accepted firing is still waiting for its delay: a once-only action fired
-//      several times during its delay executes once.
+//   1. With triggerOnce, a firing is ignored (nothing stamped) while the action is triggered.
+//      Only an execution sets that, so with a delay every firing that arrives while another
+//      waits is accepted, schedules its own execution, and all of them run.
 //   2. The record's triggerTime is stamped with the game (scaled) clock.
 //   3. With a triggerDelay above 0 the execution waits that many real (unscaled) seconds, so
 //      it runs even while the game is paused, and the call returns. Each accepted firing waits
-//      with its own copy of the record. A reset cancels every waiting execution, and a waiting
-//      execution of an action that has been destroyed is dropped.
+//      with its own copy of the record. Neither a reset nor a later firing cancels a waiting
+//      execution (a reset during the wait is followed by the execution, which leaves the action
+//      triggered); only the action's destruction drops it, so a level rebuilt on retry takes
+//      its waiting executions with it.
 //   4. Otherwise it executes at once.
 // Executing (ExecuteTrigger): IsTriggered is set, OnTriggeredEvent is raised, then the action
 // runs.
-// Reset (OnTriggerReset): IsTriggered is cleared, waiting executions are cancelled, the running
-// tween (activeTween) is killed without completing, OnResetEvent is raised, then the action's
-// own undo runs. A reset always runs, triggered or not.
+// Reset (OnTriggerReset): IsTriggered is cleared, the running tween (activeTween) is killed
+// without completing, OnResetEvent is raised, then the action's own undo runs. A reset always
+// runs, triggered or not.
 //
 // A subclass does its own set-up (defaults, components, saved pose, ids) in OnFirstFrame
 // before calling TriggerableBase::OnFirstFrame, which fires the start trigger. A subclass that

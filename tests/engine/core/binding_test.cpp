@@ -34,6 +34,7 @@ class Wired : public Component {
  public:
   static void Reflect(TypeBuilder<Wired>& t) {
     t.Field("fire", &Wired::fire);
+    t.Field("plain", &Wired::plain);
     t.Field("speed", &Wired::speed);
     t.Method("Aim", &Wired::Aim);
     t.Method("Move", &Wired::Move);
@@ -44,6 +45,8 @@ class Wired : public Component {
     t.Method("Take", &Wired::Take);
     t.Method("Count", &Wired::Count);
     t.Method("PlaceRow", [](Wired& w, int row) { w.Place(row, 7); });
+    t.Method("Place", &Wired::Place);
+    t.Method("Hand", &Wired::Hand);
   }
   void Aim(glm::vec2 v) { log.push_back("Aim " + ValueToText(v)); }
   void Move(const glm::vec3& v) { log.push_back("Move " + ValueToText(v)); }
@@ -62,8 +65,13 @@ class Wired : public Component {
   void Place(int row, int column) {
     log.push_back("Place " + std::to_string(row) + "," + std::to_string(column));
   }
+  void Hand(Object* to, const glm::vec3& at, wired::Mode m) {
+    log.push_back(std::string("Hand ") + (to ? to->name() : "null") + " " + ValueToText(at) +
+                  (m == wired::Mode::Angry ? " Angry" : " Calm"));
+  }
 
-  EventList fire;
+  RecordEventList<Hit> fire;
+  EventList plain;
   float speed = 2.5f;
   std::vector<std::string> log;
 };
@@ -81,11 +89,11 @@ class BindingTest : public testing_support::EngineTest {
     Registry::Get().Register<Other>("Other");
     Registry::Get().Register<Hit>("Hit");
   }
-  // A scene: "Caller" (list on component 2) calls entry `call`; "Callee" (object 3, Wired 4,
-  // Other 5); "Plain" (object 6, Other 7).
-  static std::string Scene(const std::string& call) {
+  // A scene: "Caller" (list `list` on component 2: "fire" is raised with a Hit, "plain" without a
+  // record) calls entry `call`; "Callee" (object 3, Wired 4, Other 5); "Plain" (object 6, Other 7).
+  static std::string Scene(const std::string& call, const std::string& list = "fire") {
     return R"({"name": "S", "objects": [
-  {"id": 1, "name": "Caller", "components": [{"type": "Wired", "id": 2, "fire": [)" +
+  {"id": 1, "name": "Caller", "components": [{"type": "Wired", "id": 2, ")" + list + R"(": [)" +
            call + R"(]}]},
   {"id": 3, "name": "Callee", "components": [{"type": "Wired", "id": 4}, {"type": "Other", "id": 5}]},
   {"id": 6, "name": "Plain", "components": [{"type": "Other", "id": 7}]}]})";
@@ -108,6 +116,8 @@ TEST_F(BindingTest, EachArgumentKindIsReadBoundCalledAndSkippedOnceTheTargetIsFr
       {R"({"target": 3, "component": "Wired", "method": "PlaceRow", "argument": 3})", "Place 3,7"},
       {R"({"target": 4, "method": "Take"})", "Take (4, 5, 6)"},
       {R"({"target": 4, "method": "Move", "recordField": "at"})", "Move (4, 5, 6)"},
+      {R"({"target": 4, "method": "Place", "arguments": [2, 9]})", "Place 2,9"},
+      {R"({"target": 4, "method": "Hand", "arguments": [6, [1, 2, 3], "Angry"]})", "Hand Plain (1, 2, 3) Angry"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -143,11 +153,28 @@ TEST_F(BindingTest, ArgumentsThatDoNotFitGiveTheParametersDefault) {
                                                    "Move (0, 0, 0)", "Take (0, 0, 0)", "Follow null"}));
 }
 
+TEST_F(BindingTest, ARecordFieldOfAnotherKindIsSkippedWithAnErrorNotCalledWithADefault) {
+  WriteAsset("scenes/s.json", Scene(""));
+  ASSERT_NE(engine->LoadSceneFileNow("scenes/s.json"), nullptr);
+  auto* caller = engine->FindObjectByName("Caller")->GetComponent<Wired>();
+  auto* callee = engine->FindObjectByName("Callee")->GetComponent<Wired>();
+  // Made in code, where no file check stands between the field and the method.
+  BoundCall call{callee, "Move", false, {}, "seen", {}};
+  caller->fire.calls().push_back(call);
+  caller->fire.AddCall(callee, "Place", Value{});
+  Hit hit{{1, 2, 3}, 4};
+  caller->fire.Invoke(RecordRef::Of(hit));
+  // The two-argument method, given no arguments, gets both defaults.
+  EXPECT_EQ(callee->log, std::vector<std::string>{"Place 0,0"});
+  EXPECT_EQ(log->Count(LogLevel::Error), 1);
+}
+
 TEST_F(BindingTest, WrongBindingsAreValidationErrorsWithFileLineColumnAndPointer) {
   struct Case {
     const char* call;
     const char* message;
     const char* pointer;
+    const char* list = "fire";
   };
   const Case cases[] = {
       {R"({"target": 4, "method": "Nope"})", "Wired has no method \"Nope\"", "/fire/0/method"},
@@ -178,11 +205,36 @@ TEST_F(BindingTest, WrongBindingsAreValidationErrorsWithFileLineColumnAndPointer
        "either \"argument\" or", "/fire/0/recordField"},
       {R"({"target": 4, "method": "Count", "recordField": "at"})", "not a field of a record",
        "/fire/0/recordField"},
+      // A record field goes only to a method that takes its kind, from a list raised with it.
+      {R"({"target": 4, "method": "Aim", "recordField": "at"})",
+       "Wired.Aim takes a vector2 [x, y]; the field \"at\" of Hit is a vector3 [x, y, z]", "/fire/0/recordField"},
+      {R"({"target": 4, "method": "Follow", "recordField": "seen"})",
+       "Wired.Follow takes an object; the field \"seen\" of Hit is an int", "/fire/0/recordField"},
+      {R"({"target": 4, "method": "Pair", "recordField": "at"})",
+       "Wired.Pair takes a component Wired; the field \"at\" of Hit is a vector3", "/fire/0/recordField"},
+      {R"({"target": 4, "method": "Move", "recordField": "nope"})", "Wired.Move takes a vector3 [x, y, z]; Hit has no field \"nope\"",
+       "/fire/0/recordField"},
+      {R"({"target": 4, "method": "Move", "recordField": "at"})",
+       "Wired.Move takes a vector3 [x, y, z]; this list is raised without a record", "/plain/0/recordField", "plain"},
+      // A method of several arguments takes them all, each of its own kind.
+      {R"({"target": 4, "method": "Place", "argument": 1})",
+       "Wired.Place takes an int and an int; give all 2 as \"arguments\"", "/fire/0/argument"},
+      {R"({"target": 4, "method": "Place"})", "Wired.Place takes an int and an int; give all 2", "/fire/0"},
+      {R"({"target": 4, "method": "Place", "recordField": "seen"})", "give all 2 as", "/fire/0/recordField"},
+      {R"({"target": 4, "method": "Place", "arguments": [1]})", "expected a list of 2 arguments",
+       "/fire/0/arguments"},
+      {R"({"target": 4, "method": "Place", "arguments": [1, "x"]})",
+       "Wired.Place takes an int and an int: expected integer", "/fire/0/arguments/1"},
+      {R"({"target": 4, "method": "Hand", "arguments": [6, [1, 2], "Calm"]})",
+       "Wired.Hand takes an object, a vector3 [x, y, z] and one of Calm, Angry", "/fire/0/arguments/1"},
+      {R"({"target": 4, "method": "Move", "arguments": [[1, 2, 3]]})",
+       "Wired.Move takes a vector3 [x, y, z]; give it as \"argument\"", "/fire/0/arguments"},
+      {R"({"target": 4, "method": "Count", "arguments": []})", "Wired.Count takes no argument", "/fire/0/arguments"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     testing_support::TempDir root;
-    root.Write("scenes/s.json", Scene(c.call));
+    root.Write("scenes/s.json", Scene(c.call, c.list));
     std::vector<std::string> errors = ValidateAssets(root.str());
     ASSERT_EQ(errors.size(), 1u);
     // scenes/s.json:<line>:<column>: message (at /objects/0/components/0<pointer>)
@@ -200,7 +252,8 @@ TEST_F(BindingTest, ListDescribesFieldsWithDefaultsAndMethodsWithTheirArguments)
   for (const char* line :
        {"speed\tfloat\t2.5\n", "fire\tevents\t[]\n", "Aim\ta vector2 [x, y]\n", "Follow\tan object\n",
         "Pair\ta component Wired\n", "SetMode\tone of Calm, Angry\n",
-        "Take\tthe record Hit the list is raised with\n", "Count\tno argument\n", "PlaceRow\tan int\n"})
+        "Take\tthe record Hit the list is raised with\n", "Count\tno argument\n", "PlaceRow\tan int\n",
+        "Place\tan int and an int\n", "Hand\tan object, a vector3 [x, y, z] and one of Calm, Angry\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   // Every registered type can be described (defaults come from a fresh instance).
   for (const TypeInfo* t : Registry::Get().All()) {

@@ -42,10 +42,10 @@ struct TimeCase {
 
 TEST_F(SourceTest, CountdownRules) {
   const TimeCase cases[] = {
-      {"a plain countdown fires once, then waits for a reset", 1, false, 1, false, 40, {8}},
+      {"a plain countdown fires at its time, then on every frame", 1, false, 1, false, 11, {8, 9, 10, 11}},
       {"repeat counts from each firing", 1, true, 2, false, 44, {8, 24, 40}},
       {"a repeat interval of 0 fires every frame", 1, true, 0, false, 11, {8, 9, 10, 11}},
-      {"a countdown of 0 fires on the first frame", 0, false, 1, false, 8, {1}},
+      {"a countdown of 0 fires from the first frame on", 0, false, 1, false, 4, {1, 2, 3, 4}},
       {"a negative countdown fires on the first frame", -3, true, 0.5f, false, 9, {1, 5, 9}},
       {"once holds the countdown", 0.5f, true, 0.5f, true, 24, {4}},
   };
@@ -69,7 +69,14 @@ TEST_F(SourceTest, CountdownRules) {
 }
 
 TEST_F(SourceTest, ResetArmsTheCountdownAgain) {
-  for (bool once : {false, true}) {
+  // Frames of 0.125 s: the countdown of 1 s runs out on frame 8; the reset after frame 16 arms
+  // it again, so it runs out on frame 24. Without triggerOnce the spent countdown fires on
+  // every frame in between.
+  const std::pair<bool, std::vector<int>> cases[] = {
+      {false, {8, 9, 10, 11, 12, 13, 14, 15, 16, 24, 25, 26, 27, 28, 29, 30, 31, 32}},
+      {true, {8, 24}},
+  };
+  for (const auto& [once, firings] : cases) {
     SCOPED_TRACE(once ? "once" : "plain");
     MakeEngine();
     engine->AddModule(std::make_unique<eng::TweenSystem>());
@@ -82,7 +89,7 @@ TEST_F(SourceTest, ResetArmsTheCountdownAgain) {
     EXPECT_FLOAT_EQ(s.timeTimer(), 1.f);
     EXPECT_EQ(tally.resets, 1);
     Run(2);
-    EXPECT_EQ(FiringFrames(tally), (std::vector<int>{8, 24}));
+    EXPECT_EQ(FiringFrames(tally), firings);
   }
 }
 
@@ -286,6 +293,32 @@ TEST_F(SourceTest, OnceAndAutoReset) {
   EXPECT_EQ(tally.resets, 1);
   EXPECT_FALSE(s.hasTriggered());
   s.ManualTrigger();
+  EXPECT_EQ(tally.executed, 2);
+}
+
+TEST_F(SourceTest, EveryFiringSchedulesItsOwnResetAndAShortResetLeavesADelayedActionToRun) {
+  // The reset comes before the action's delay is over: the action still runs, once per firing.
+  Tally tally;
+  TriggerSource& s = MakeSource(TriggerType::Manual, tally);
+  auto& action = *s.targets[0].get();
+  action.triggerOnce = true;
+  action.triggerDelay = 0.5f;
+  s.autoReset = true;
+  s.resetDelay = 0.25f;
+  s.ManualTrigger();
+  Run(0.125f);
+  s.ManualTrigger();  // a second firing, 0.125 s later: its own reset and execution
+  Run(0.125f);
+  EXPECT_EQ(tally.resets, 1);
+  EXPECT_EQ(tally.executed, 0);
+  Run(0.125f);
+  EXPECT_EQ(tally.resets, 2);
+  EXPECT_EQ(tally.executed, 0);
+  Run(0.25f);
+  EXPECT_EQ(tally.executed, 2);
+  EXPECT_TRUE(action.IsTriggered());
+  Run(2);
+  EXPECT_EQ(tally.resets, 2);
   EXPECT_EQ(tally.executed, 2);
 }
 

@@ -1,5 +1,5 @@
-// The rules every action shares: the once rule, the real-time delay, resets (which cancel
-// waiting executions), the start trigger and the shared firing record.
+// The rules every action shares: the once rule, the real-time delay, resets (which leave
+// waiting executions to run), the start trigger and the shared firing record.
 #include "trigger_fixture.h"
 
 #include "engine/core/engine.h"
@@ -30,10 +30,12 @@ TEST_F(BaseTest, OnceDelayAndResetRules) {
       {"delay waits in real time", false, 0.5f, "FW", 0, 0, false},
       {"delay runs while paused", false, 0.5f, "FWW", 1, 0, true},
       {"every firing during the delay runs", false, 0.5f, "FFFWW", 3, 0, true},
-      {"once: firings during the delay run once", true, 0.5f, "FFFWWWW", 1, 0, true},
+      {"once: every firing during the delay runs", true, 0.5f, "FFFWWWW", 3, 0, true},
+      {"once: a firing after the delayed execution is ignored", true, 0.5f, "FWWFWW", 1, 0, true},
       {"once: accepted again after the execution and a reset", true, 0.5f, "FWWRFWW", 2, 1, true},
-      {"a reset cancels a waiting execution", false, 0.5f, "FRWWWW", 0, 1, false},
-      {"a firing after the reset still runs", false, 0.5f, "FRFWW", 1, 1, true},
+      {"a reset does not cancel a waiting execution", false, 0.5f, "FRWWWW", 1, 1, true},
+      {"once: the execution after a reset leaves it triggered", true, 0.5f, "FWRW", 1, 1, true},
+      {"a firing after the reset runs too", false, 0.5f, "FRFWW", 2, 1, true},
       {"zero delay runs in the call", false, 0, "F", 1, 0, true},
       {"negative delay runs in the call", true, -2, "F", 1, 0, true},
   };

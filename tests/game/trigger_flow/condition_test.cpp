@@ -3,6 +3,7 @@
 // condition or its targets misbehave.
 #include "TriggerSystem/Core/TriggerCondition.h"
 #include "TriggerSystem/Core/TriggerSequence.h"
+#include "engine/core/event_list.h"
 #include "engine/data/format.h"
 #include "flow_fixture.h"
 
@@ -213,14 +214,16 @@ TEST_F(ConditionTest, ADestroyedConditionNoLongerHearsItsActions) {
 }
 
 TEST_F(ConditionTest, ATargetThatFreesTheConditionOrRefiresItIsSafe) {
-  // The gate is also the watched action: without a guard the firing would never end.
+  // The gate is also the watched action: without a guard the firing would never end. It nests
+  // until the call chain finds the loop and stops it, with one error.
   TriggerCondition& c = Build(ConditionType::AnyTriggered, 1);
   c.targets[0] = switches[0];
   engine->Step(0.05f);
   log->Clear();
   Fire(*switches[0]);
-  EXPECT_EQ(journal.Count("S0 run"), 2);
-  EXPECT_TRUE(log->Contains("made it fire again"));
+  EXPECT_EQ(journal.Count("S0 run"), eng::CallChain::kMaxReentries);
+  EXPECT_EQ(log->Count(eng::LogLevel::Error), 1);
+  EXPECT_TRUE(log->Contains("Wiring loop"));
 
   // A target that destroys the condition at once stops the walk.
   Remake();
