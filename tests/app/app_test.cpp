@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,6 +163,47 @@ TEST(AppTest, AnInputScriptThatCannotBeReadStopsTheRun) {
     auto r = RunTraproad("--headless --frames 2 --data-dir " + dir.str() + "/data --input " + c.file);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("traproad: --input " + c.file + ": " + c.message), std::string::npos) << r.err;
+  }
+}
+
+// The loading scene hands over to a game scene that does not load: the run ends at once with
+// status 1 and says why, instead of going on with nothing on the screen.
+TEST(AppTest, AGameSceneThatDoesNotLoadEndsTheRunWithAFailure) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut short",
+       [](const fs::path& game) {
+         std::ifstream in(game);
+         std::string text((std::istreambuf_iterator<char>(in)), {});
+         in.close();
+         std::ofstream(game, std::ios::trunc) << text.substr(0, text.size() / 2);
+       },
+       "scenes/game.json:"},
+      {"a folder in its place",
+       [](const fs::path& game) {
+         fs::remove(game);
+         fs::create_directories(game);
+       },
+       "cannot read file"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    fs::copy(testing_support::RepoAssets(), dir.path() / "assets", fs::copy_options::recursive);
+    k.spoil(dir.path() / "assets/scenes/game.json");
+    auto r = RunTraproad("--headless --seconds 5 --data-dir " + dir.str() + "/data --assets " + dir.str() +
+                         "/assets --inspect " + dir.str() + "/out.json");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(k.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[Error] The game cannot go on: the scene scenes/game.json did not load\n"), std::string::npos)
+        << r.err;
+    // It ended when the scene was due (1.5 s into the loading scene), not at --seconds.
+    nlohmann::json j = ReadJson(dir.str() + "/out.json");
+    EXPECT_LT(j["time"]["unscaledTime"].get<double>(), 2.0) << j["time"].dump();
   }
 }
 
