@@ -91,6 +91,27 @@ TEST(AppTest, ValidateAcceptsTheShippedAssetsAndNamesEveryBadFile) {
   EXPECT_NE(bad.err.find("dangling reference 99"), std::string::npos) << bad.err;
 }
 
+// Content that loads but cannot be played fails the validation at its place in the files.
+TEST(AppTest, ValidateRefusesLevelsThatCannotBePlayed) {
+  TempDir dir;
+  fs::copy(testing_support::RepoAssets(), dir.path(), fs::copy_options::recursive);
+  auto spoil = [&](const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = dir.Read(file);
+    ASSERT_NE(text.find(from), std::string::npos) << file;
+    text.replace(text.find(from), from.size(), to);
+    dir.Write(file, text);
+  };
+  spoil("levels/chapter0_level0.json", "\"templates/win_gate.json\"", "\"templates/road.json\"");
+  spoil("chapters/chapter1.json", "\"levels/chapter1_level1.json\"", "null");
+  auto r = RunTraproad("--validate --assets " + dir.str());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("[Error] levels/chapter0_level0.json:1:1: the level has no win gate"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("[Error] chapters/chapter1.json:6:5: level 1 of the chapter is null"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\n2 asset error(s)"), std::string::npos) << r.err;
+}
+
 TEST(AppTest, ValidateFailsForAFolderTheGameCannotStartFrom) {
   TempDir dir;
   fs::create_directories(dir.path() / "empty");
