@@ -9,6 +9,7 @@
 #include "GameManager/ChapterData.h"
 #include "GameManager/ChapterIntroTitle.h"
 #include "GameManager/GameManager.h"
+#include "GameManager/LevelContentCheck.h"
 #include "LoadingScreen.h"
 #include "UISystem/Panels/GamePanels.h"
 #include "UISystem/UIManager.h"
@@ -80,6 +81,8 @@ void RegisterAllTypes() {
   RegisterLevelSystemTypes(r);
   RegisterCurrencyTypes(r);
   RegisterStateMachineTypes(r);
+  // --validate's rules for content that loads but cannot be played.
+  AddLevelContentChecks();
 }
 
 void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {

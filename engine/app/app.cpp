@@ -213,7 +213,7 @@ struct AppRun {
   // After the last frame: the --inspect dump. The exit status: 1 when an output asked for on
   // the command line was not made.
   int Finish() {
-    int status = 0;
+    int status = engine->failure().empty() ? 0 : 1;
     if (!o.inspectFile.empty()) {
       std::ofstream f(o.inspectFile);
       if (f) f << InspectScenes(*engine).dump(2) << "\n";
@@ -330,7 +330,9 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
       }
     }
   }
-  if (first >= 0 && !engine.LoadSceneNow(first)) return 1;
+  // A first scene that does not load ends the run the way a later one does: through the frame
+  // loop, so that the browser's page hears of it too.
+  if (first >= 0) engine.LoadSceneOrFail(first);
 
   run->renderer = renderer;
   run->last = AppRun::clock::now();

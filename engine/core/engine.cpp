@@ -84,6 +84,22 @@ Scene& Engine::activeScene() {
 
 void Engine::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
 
+Scene* Engine::LoadSceneOrFail(int buildIndex) {
+  if (Scene* s = LoadSceneNow(buildIndex)) return s;
+  // Every scene is unloaded by now: without this one there is nothing left to run.
+  const bool listed = buildIndex >= 0 && buildIndex < static_cast<int>(buildScenes_.size());
+  Fail("The game cannot go on: the scene " +
+       (listed ? buildScenes_[static_cast<size_t>(buildIndex)] : "with build index " + std::to_string(buildIndex)) +
+       " did not load");
+  return nullptr;
+}
+
+void Engine::Fail(const std::string& reason) {
+  Log::Error(reason);
+  if (failure_.empty()) failure_ = reason;
+  quit_ = true;
+}
+
 Scene* Engine::LoadSceneNow(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
     Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
@@ -443,7 +459,7 @@ void Engine::EndOfFrame() {
   if (pendingScene_ >= 0) {
     int index = pendingScene_;
     pendingScene_ = -1;
-    LoadSceneNow(index);
+    LoadSceneOrFail(index);
   }
 }
 

@@ -88,10 +88,13 @@ class Engine {
   // ---- scenes ----
   void SetBuildScenes(std::vector<std::string> assetPaths) { buildScenes_ = std::move(assetPaths); }
   const std::vector<std::string>& buildScenes() const { return buildScenes_; }
-  // Asks for a single-mode load at the end of this frame (the last request wins).
+  // Asks for a single-mode load at the end of this frame (the last request wins). The scenes
+  // before it are gone by then, so a scene that does not load ends the run (Fail).
   void LoadScene(int buildIndex);
   // Loads at once (start-up and tests). Returns the scene or null (errors are logged).
   Scene* LoadSceneNow(int buildIndex);
+  // LoadSceneNow, and Fail when the scene does not load (the scene loads of a run).
+  Scene* LoadSceneOrFail(int buildIndex);
   Scene* LoadSceneFileNow(const std::string& assetPath, int buildIndex = -1);
   bool sceneLoadPending() const { return pendingScene_ >= 0; }
   // Loaded scenes in load order; the persistent scene is not among them.
@@ -144,6 +147,11 @@ class Engine {
   void Step(float realDelta);
   bool quitRequested() const { return quit_; }
   void Quit() { quit_ = true; }
+  // Ends the run because the game cannot go on (a scene it switched to did not load): logs
+  // `reason` as an error and quits; the program then exits with a failure status.
+  void Fail(const std::string& reason);
+  // Why the run failed; empty while it has not.
+  const std::string& failure() const { return failure_; }
   void SetPaused(bool paused);
   void SetFocused(bool focused);
 
@@ -234,6 +242,7 @@ class Engine {
   double accumulator_ = 0;
   int building_ = 0;
   bool quit_ = false;
+  std::string failure_;
   bool paused_ = false;
   bool focused_ = true;
 };

@@ -7,17 +7,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/data/validate.h"
 
 namespace eng {
 
 namespace {
 
-std::string At(const JsonDoc& doc, const JsonPath& at, const std::string& msg) {
-  const std::string ptr = at.str();
-  JsonPos p = doc.PosOf(ptr);
-  return doc.file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + msg + " (at " +
-         (ptr.empty() ? "/" : ptr) + ")";
-}
+std::string At(const JsonDoc& doc, const JsonPath& at, const std::string& msg) { return ErrorAt(doc, at.str(), msg); }
 
 // Reads a file's fields once every object and component of it exists.
 class FileReadContext : public ReadContext {

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/data/validate.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -10,6 +12,11 @@
 namespace eng {
 
 namespace {
+
+std::vector<std::pair<std::string, AssetCheckFn>>& Checks() {
+  static std::vector<std::pair<std::string, AssetCheckFn>> checks;
+  return checks;
+}
 
 // The file an error line names: the text before its first ':'.
 std::string FileOf(const std::string& error) { return error.substr(0, error.find(':')); }
@@ -72,11 +79,46 @@ std::vector<Object*> RootsOf(const Scene& scene) {
 
 }  // namespace
 
+std::string ErrorAt(const JsonDoc& doc, const std::string& pointer, const std::string& message) {
+  JsonPos p = doc.PosOf(pointer);
+  return doc.file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + message + " (at " +
+         (pointer.empty() ? "/" : pointer) + ")";
+}
+
+void AddAssetCheck(const std::string& name, AssetCheckFn check) {
+  for (auto& [n, fn] : Checks())
+    if (n == name) {
+      fn = std::move(check);
+      return;
+    }
+  Checks().emplace_back(name, std::move(check));
+}
+
+AssetCheck::AssetCheck(Engine& engine) : engine_(engine), paths_(engine.assets().List(".json")) {}
+
+const JsonDoc* AssetCheck::Doc(const std::string& path) {
+  auto [it, fresh] = docs_.try_emplace(path);
+  if (fresh) {
+    const std::string full = engine_.assets().Resolve(path);
+    std::string err;
+    if (auto doc = full.empty() ? std::nullopt : LoadJsonFile(full, &err)) {
+      doc->file = path;
+      it->second = std::make_unique<JsonDoc>(std::move(*doc));
+    }
+  }
+  return it->second.get();
+}
+
+void AssetCheck::Error(const JsonDoc& doc, const std::string& pointer, const std::string& message) {
+  errors_.push_back(ErrorAt(doc, pointer, message));
+}
+
 void AddWiringCheck(const std::string& name, WiringCheck check) { WiringChecks()[name] = std::move(check); }
 
 // Builds every asset without running any hook (no creation, enable or first-frame hooks), so
 // validation has no side effects; validation hooks of components and records do run. A missing
-// folder, a file in its place and a build list without scenes are errors too.
+// folder, a file in its place and a build list without scenes are errors too. Then the checks
+// added with AddAssetCheck run, in the order they were added.
 std::vector<std::string> ValidateAssets(const std::string& assetRoot, std::vector<std::string>* warnings) {
   std::vector<std::string> unusedWarnings;
   std::vector<std::string>& warned = warnings ? *warnings : unusedWarnings;
@@ -131,6 +173,10 @@ std::vector<std::string> ValidateAssets(const std::string& assetRoot, std::vecto
     }
     findings.AddAll(path, full, errs);
   }
+  // The checks across files, once every file has had its own.
+  AssetCheck check(engine);
+  for (auto& [name, fn] : Checks()) fn(check);
+  for (const std::string& e : check.errors()) findings.Add(FileOf(e), "", e);
   return findings.Lines();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +91,27 @@ TEST(AppTest, ValidateAcceptsTheShippedAssetsAndNamesEveryBadFile) {
   EXPECT_NE(bad.err.find("dangling reference 99"), std::string::npos) << bad.err;
 }
 
+// Content that loads but cannot be played fails the validation at its place in the files.
+TEST(AppTest, ValidateRefusesLevelsThatCannotBePlayed) {
+  TempDir dir;
+  fs::copy(testing_support::RepoAssets(), dir.path(), fs::copy_options::recursive);
+  auto spoil = [&](const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = dir.Read(file);
+    ASSERT_NE(text.find(from), std::string::npos) << file;
+    text.replace(text.find(from), from.size(), to);
+    dir.Write(file, text);
+  };
+  spoil("levels/chapter0_level0.json", "\"templates/win_gate.json\"", "\"templates/road.json\"");
+  spoil("chapters/chapter1.json", "\"levels/chapter1_level1.json\"", "null");
+  auto r = RunTraproad("--validate --assets " + dir.str());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("[Error] levels/chapter0_level0.json:1:1: the level has no win gate"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("[Error] chapters/chapter1.json:6:5: level 1 of the chapter is null"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\n2 asset error(s)"), std::string::npos) << r.err;
+}
+
 TEST(AppTest, ValidateFailsForAFolderTheGameCannotStartFrom) {
   TempDir dir;
   fs::create_directories(dir.path() / "empty");
@@ -162,6 +184,47 @@ TEST(AppTest, AnInputScriptThatCannotBeReadStopsTheRun) {
     auto r = RunTraproad("--headless --frames 2 --data-dir " + dir.str() + "/data --input " + c.file);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("traproad: --input " + c.file + ": " + c.message), std::string::npos) << r.err;
+  }
+}
+
+// The loading scene hands over to a game scene that does not load: the run ends at once with
+// status 1 and says why, instead of going on with nothing on the screen.
+TEST(AppTest, AGameSceneThatDoesNotLoadEndsTheRunWithAFailure) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut short",
+       [](const fs::path& game) {
+         std::ifstream in(game);
+         std::string text((std::istreambuf_iterator<char>(in)), {});
+         in.close();
+         std::ofstream(game, std::ios::trunc) << text.substr(0, text.size() / 2);
+       },
+       "scenes/game.json:"},
+      {"a folder in its place",
+       [](const fs::path& game) {
+         fs::remove(game);
+         fs::create_directories(game);
+       },
+       "cannot read file"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    fs::copy(testing_support::RepoAssets(), dir.path() / "assets", fs::copy_options::recursive);
+    k.spoil(dir.path() / "assets/scenes/game.json");
+    auto r = RunTraproad("--headless --seconds 5 --data-dir " + dir.str() + "/data --assets " + dir.str() +
+                         "/assets --inspect " + dir.str() + "/out.json");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(k.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[Error] The game cannot go on: the scene scenes/game.json did not load\n"), std::string::npos)
+        << r.err;
+    // It ended when the scene was due (1.5 s into the loading scene), not at --seconds.
+    nlohmann::json j = ReadJson(dir.str() + "/out.json");
+    EXPECT_LT(j["time"]["unscaledTime"].get<double>(), 2.0) << j["time"].dump();
   }
 }
 

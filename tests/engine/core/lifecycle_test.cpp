@@ -2,6 +2,8 @@
 // during walks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/data/loader.h"
@@ -199,6 +201,41 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveSceneLoads) {
   EXPECT_FALSE(drop);
   EXPECT_TRUE(engine->FindObjectByName("Other"));
   EXPECT_EQ(engine->scenes().back()->buildIndex(), 1);
+}
+
+// A scene switched to that does not load leaves nothing to run: the run ends as failed, with the
+// reason, while a scene that loads with mistakes is played as far as it is valid.
+TEST_F(LifecycleTest, ASceneSwitchedToThatDoesNotLoadEndsTheRunAsFailed) {
+  WriteAsset("a.json", R"({"objects": [{"name": "Keep"}]})");
+  WriteAsset("cut.json", R"({"objects": [{"name": "Half)");
+  std::filesystem::create_directories(assets.path() / "folder.json");
+  WriteAsset("flawed.json", R"({"objects": [{"name": "Flawed", "components": [{"type": "NoSuchThing"}]}]})");
+  struct Case {
+    const char* scene;
+    bool loads;
+  };
+  for (const Case& k : {Case{"cut.json", false}, Case{"folder.json", false}, Case{"missing.json", false},
+                        Case{"flawed.json", true}}) {
+    SCOPED_TRACE(k.scene);
+    MakeEngine();
+    engine->SetBuildScenes({"a.json", k.scene});
+    ASSERT_TRUE(engine->LoadSceneNow(0));
+    engine->LoadScene(1);
+    engine->Step(0.01f);
+    EXPECT_EQ(engine->quitRequested(), !k.loads);
+    if (k.loads) {
+      EXPECT_TRUE(engine->failure().empty()) << engine->failure();
+      EXPECT_TRUE(engine->FindObjectByName("Flawed"));
+    } else {
+      EXPECT_EQ(engine->failure(), std::string("The game cannot go on: the scene ") + k.scene + " did not load");
+      EXPECT_TRUE(log->Contains(engine->failure()));
+    }
+  }
+  MakeEngine();
+  engine->SetBuildScenes({"a.json"});
+  engine->LoadScene(3);
+  engine->Step(0.01f);
+  EXPECT_EQ(engine->failure(), "The game cannot go on: the scene with build index 3 did not load");
 }
 
 }  // namespace
