@@ -29,6 +29,9 @@ enum Group : int {
 };
 int MaskOf(int group);
 
+// A collider's physics material on a Bullet object (friction 0.6, no bounce without one).
+void ApplyMaterial(btCollisionObject& o, const Collider* c);
+
 // One Bullet collision object and what it stands for. A body's object is kept while the body is
 // rebuilt (its colliders or settings changed): Parked, with no shape and meeting nothing, it stays
 // in the Bullet world until the next flush fills it in again, so a rebuild allocates nothing.
@@ -89,27 +92,8 @@ struct WorldImpl {
   // ---- membership ----
   void MarkCollider(Collider& c);  // takes it out now, back in at the next flush
   void RemoveCollider(Collider& c);
-  void MarkBody(Rigidbody& b);  // rebuilds it at the next flush
-  void BodyEnabled(Rigidbody& b);
-  // With `park`, the body's Bullet object stays parked for when it is enabled again (a body
-  // switched off with its object); else it goes with the body.
-  void BodyDisabled(Rigidbody& b, bool park);
-  // Lets go of the parked Bullet object of a body that is gone.
-  void DropParked(Rigidbody& b);
-  // A parked object that stays parked a while is made still (static to Bullet, off the list of
-  // bodies it steps). The object of a body that is gone is kept for a body to come (up to
-  // kPooledBodies): once a level has been left or retried, a body first switched on during play
-  // (a pop-up block, say) finds one ready.
-  void Still(Proxy& p);
-  void Recycle(Proxy* p);
-  static constexpr size_t kPooledBodies = 16;
-  std::vector<Proxy*> pooled;
   void Flush();
   void TakeIn(Collider& c);
-  void BuildBody(Rigidbody& b);
-  // Takes the body out of the world, keeping its motion in the component; with `keep` its Bullet
-  // object is parked for the rebuild at the next flush, else it is destroyed (a parked one too).
-  void TearDownBody(Rigidbody& b, bool keep);
   // Keeps the proxy and puts its object in the Bullet world (Keep, then Enter).
   Proxy& AddProxy(std::unique_ptr<Proxy> p);
   Proxy& Keep(std::unique_ptr<Proxy> p);
@@ -124,13 +108,57 @@ struct WorldImpl {
   static constexpr size_t kSpreadFrom = 64;
   std::vector<Proxy*> entering;
   std::vector<std::pair<uint32_t, uint32_t>> spreadScratch;  // (curve key, index in entering)
+
+  // ---- a body's life (body_life.cpp) ----
+  // A body's Bullet object goes through these states; each step names what it leaves:
+  //   Built   (BuildBody) the object carries the body's shape, mass, pose and settings, in the
+  //           broadphase group of its kind (0 without solid colliders), listed as moving unless
+  //           kinematic. A parked or pooled object taken for the build is renewed: made in place
+  //           a new btRigidBody from the same construction info a new object gets (StartInfo),
+  //           keeping only what the Bullet world holds of it (proxy, slot, island and companion
+  //           ids, user pointer), so it starts exactly as a new one would, whatever it went
+  //           through and whatever fields Bullet adds. It stays in the Bullet world throughout,
+  //           in its slot of the world's lists: a rebuild allocates nothing and keeps the order
+  //           the world steps bodies in.
+  //   Parked  (TearDownBody with keep) the body's motion is kept in the component; the object
+  //           meets nothing (group 0, its pairs dropped) and has no collider's shape (which may
+  //           go before the next flush fills it in again).
+  //   Still   (Still) parked and renewed as a static body with no shape: off the list of moving
+  //           bodies, its bounds not refreshed. A body switched off waits so (Rigidbody's
+  //           parkedIn_) until it is switched on again in the same world.
+  //   Pooled  (Recycle) still and belonging to no body; up to kPooledBodies are kept for bodies
+  //           to come (once a level has been left or retried, a body first switched on during
+  //           play, a pop-up block say, finds one ready). Beyond that the object is destroyed.
+  // Invariant: an object is on the world's list of moving bodies exactly when Bullet counts it
+  // as not static (ListAsMoving restores it after a renewal).
+  void MarkBody(Rigidbody& b);  // tears it down, parked, and rebuilds it at the next flush
+  void BodyEnabled(Rigidbody& b);
+  // With `park`, the body's Bullet object stays parked and still for when it is enabled again
+  // (a body switched off with its object); else it goes with the body.
+  void BodyDisabled(Rigidbody& b, bool park);
+  // Lets go of the parked Bullet object of a body that is gone.
+  void DropParked(Rigidbody& b);
+  void BuildBody(Rigidbody& b);
+  // Takes the body out of the world, keeping its motion in the component; with `keep` its Bullet
+  // object is parked for the rebuild at the next flush, else it is recycled (a parked one too).
+  void TearDownBody(Rigidbody& b, bool keep);
+  void Still(Proxy& p);
+  void Recycle(Proxy* p);
+  void ApplySettings(Rigidbody& b);  // gravity, frozen axes, swept detection
+  Proxy* TakeObject(Rigidbody& b);   // the body's parked object, a pooled one, or null
+  // Puts the body's solid colliders together as one shape (one collider's own, or a compound
+  // about their centre of volume) and sets the proxy's collider list and centre frame.
+  btCollisionShape* AssembleShape(Rigidbody& b, const btTransform& pivot, Proxy& p);
+  void ListAsMoving(btRigidBody& r);
+  static constexpr size_t kPooledBodies = 16;
+  std::vector<Proxy*> pooled;
+
   void DestroyProxy(Proxy* p);
   // Sets the broadphase group of an object in the world, dropping the pairs it had; FindPairs
   // then meets what its bounds overlap again.
   void Regroup(Proxy& p, int group);
   void FindPairs(Proxy& p);
   void EnsureShape(Collider& c, bool allowMesh);
-  void ApplySettings(Rigidbody& b);  // gravity, frozen axes, swept detection
   bool Live(const Component& c) const;
   Rigidbody* FindBody(const Collider& c) const;
   // The frame of a collider's shape in world space at its object's current pose.

@@ -13,8 +13,6 @@ namespace physics_detail {
 namespace {
 
 constexpr float kTouchDistance = 0.01f;  // contact points farther apart than this do not touch
-constexpr float kSleepLinear = 0.1f;     // a body slower than this for 2 s falls asleep
-constexpr float kSleepAngular = 0.1f;
 constexpr float kMaxQueryDistance = 1e6f;
 
 btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
@@ -30,16 +28,6 @@ Proxy* ProxyOf(const btCollisionObject* o) {
   return o ? static_cast<Proxy*>(o->getUserPointer()) : nullptr;
 }
 
-void ApplyMaterial(btCollisionObject& o, const Collider* c) {
-  float friction = 0.6f, bounciness = 0;
-  if (c && c->material()) {
-    friction = c->material()->friction;
-    bounciness = c->material()->bounciness;
-  }
-  o.setFriction(friction);
-  o.setRestitution(bounciness);
-}
-
 template <class T>
 bool Erase(std::vector<T*>& v, T* x) {
   auto it = std::find(v.begin(), v.end(), x);
@@ -49,6 +37,16 @@ bool Erase(std::vector<T*>& v, T* x) {
 }
 
 }  // namespace
+
+void ApplyMaterial(btCollisionObject& o, const Collider* c) {
+  float friction = 0.6f, bounciness = 0;
+  if (c && c->material()) {
+    friction = c->material()->friction;
+    bounciness = c->material()->bounciness;
+  }
+  o.setFriction(friction);
+  o.setRestitution(bounciness);
+}
 
 // At the program's start, so that every Bullet block comes from the module's heap.
 [[maybe_unused]] const bool kBulletHeapInstalled = (InstallBulletHeap(), true);
@@ -312,87 +310,6 @@ void WorldImpl::RemoveCollider(Collider& c) {
   }
 }
 
-void WorldImpl::MarkBody(Rigidbody& b) {
-  TearDownBody(b, true);
-  if (!b.dirty_) {
-    b.dirty_ = true;
-    dirtyBodies.emplace_back(&b);
-  }
-}
-
-void WorldImpl::TearDownBody(Rigidbody& b, bool keep) {
-  if (Proxy* p = b.proxy_) {
-    btRigidBody* r = p->rigid();
-    b.velocity_ = ToGlm(r->getLinearVelocity());
-    b.angularVelocity_ = ToGlm(r->getAngularVelocity());
-    for (Collider* c : b.solids_) {
-      c->proxy_ = nullptr;
-      c->childIndex_ = -1;
-    }
-    b.proxy_ = nullptr;
-    --bodies;
-    // Parked: no pairs, no shape of a collider (which may go away before the next flush).
-    Regroup(*p, 0);
-    r->setCollisionShape(&emptyShape);
-    p->compound.reset();
-    p->single = nullptr;
-    p->children.clear();
-    p->kind = Proxy::Kind::Parked;
-    b.spare_ = p;
-  }
-  if (!keep && b.spare_) {
-    Recycle(b.spare_);
-    b.spare_ = nullptr;
-  }
-}
-
-void WorldImpl::Still(Proxy& p) {
-  btRigidBody* r = p.rigid();
-  r->setMassProps(0, btVector3(0, 0, 0));
-  r->setLinearVelocity(btVector3(0, 0, 0));
-  r->setAngularVelocity(btVector3(0, 0, 0));
-  r->clearForces();
-  world.getNonStaticRigidBodies().remove(r);
-}
-
-void WorldImpl::Recycle(Proxy* p) {
-  if (!p) return;
-  if (pooled.size() >= kPooledBodies) {
-    DestroyProxy(p);
-    return;
-  }
-  Still(*p);
-  p->body = nullptr;
-  pooled.push_back(p);
-}
-
-void WorldImpl::BodyEnabled(Rigidbody& b) {
-  MarkBody(b);
-  // Colliders below may now belong to this body instead of a parent body or none.
-  b.object().GetComponentsInChildren(collidersScratch);
-  for (Collider* c : collidersScratch)
-    if (c->world_ == &owner) MarkCollider(*c);
-  collidersScratch.clear();
-}
-
-void WorldImpl::BodyDisabled(Rigidbody& b, bool park) {
-  TearDownBody(b, park);
-  if (b.spare_) Still(*b.spare_);  // parked until the body is switched on again
-  b.dirty_ = false;
-  std::vector<Collider*>& attached = collidersScratch;
-  attached.assign(b.solids_.begin(), b.solids_.end());
-  attached.insert(attached.end(), b.triggers_.begin(), b.triggers_.end());
-  b.solids_.clear();
-  b.triggers_.clear();
-  for (Collider* c : attached) MarkCollider(*c);
-  attached.clear();
-}
-
-void WorldImpl::DropParked(Rigidbody& b) {
-  Recycle(b.spare_);
-  b.spare_ = nullptr;
-}
-
 void WorldImpl::Flush() {
   if (dirtyColliders.empty() && dirtyBodies.empty()) return;
   for (size_t i = 0; i < dirtyColliders.size(); ++i) {
@@ -450,163 +367,6 @@ void WorldImpl::TakeIn(Collider& c) {
   c.proxy_ = &Keep(std::move(p));
   entering.push_back(c.proxy_);
   if (b) b->triggers_.push_back(&c);
-}
-
-void WorldImpl::BuildBody(Rigidbody& b) {
-  if (b.proxy_) TearDownBody(b, true);
-  const Transform& t = b.transform();
-  glm::vec3 pos = t.position();
-  glm::quat rot = t.rotation();
-  btTransform pivot = Pose(pos, rot);
-  btTransform pivotInv = pivot.inverse();
-  const bool kinematic = b.isKinematic_;
-
-  parts.clear();
-  btVector3 com(0, 0, 0);
-  btScalar totalVolume = 0;
-  for (Collider* c : b.solids_) {
-    EnsureShape(*c, kinematic && b.solids_.size() == 1);
-    btTransform rel = pivotInv * ShapeWorld(*c);
-    btVector3 lo, hi;
-    c->shape_->getAabb(btTransform::getIdentity(), lo, hi);
-    btVector3 size = hi - lo;
-    btScalar volume = std::max(btScalar(1e-9), size.x() * size.y() * size.z());
-    parts.push_back({c, rel, volume});
-    com += rel.getOrigin() * volume;
-    totalVolume += volume;
-  }
-  if (totalVolume > 0) com /= totalVolume;
-
-  // The parked object of an earlier build is filled in again; else a new one is made.
-  std::unique_ptr<Proxy> made;
-  Proxy* p = b.spare_;
-  b.spare_ = nullptr;
-  if (!p && !pooled.empty()) {
-    p = pooled.back();
-    pooled.pop_back();
-  }
-  if (!p) {
-    made = std::make_unique<Proxy>();
-    p = made.get();
-  }
-  p->kind = Proxy::Kind::Body;
-  p->body = &b;
-  p->local = btTransform::getIdentity();
-  p->wasActive = true;
-  p->moved = false;
-  p->preVelocity = btVector3(0, 0, 0);
-  btCollisionShape* shape = nullptr;
-  const bool direct = parts.size() == 1 && std::fabs(parts[0].rel.getRotation().w()) > 1 - 1e-6f;
-  if (parts.empty()) {
-    shape = &emptyShape;
-  } else if (direct) {
-    shape = parts[0].c->shape_.get();
-    p->single = parts[0].c;
-    p->local = btTransform(btQuaternion::getIdentity(), parts[0].rel.getOrigin());
-  } else {
-    p->local = btTransform(btQuaternion::getIdentity(), com);
-    btTransform comInv = p->local.inverse();
-    p->compound = std::make_unique<btCompoundShape>(true, int(parts.size()));
-    for (size_t i = 0; i < parts.size(); ++i) {
-      p->compound->addChildShape(comInv * parts[i].rel, parts[i].c->shape_.get());
-      p->children.push_back(parts[i].c);
-      parts[i].c->childIndex_ = int(i);
-    }
-    shape = p->compound.get();
-  }
-
-  btScalar mass = kinematic ? 0 : b.mass_;
-  btVector3 inertia(0, 0, 0);
-  if (!kinematic && !parts.empty()) shape->calculateLocalInertia(mass, inertia);
-  const btTransform start = pivot * p->local;
-  const int group = parts.empty() ? 0 : (kinematic ? kKinematic : kDynamic);
-  btRigidBody* r = nullptr;
-  if (made) {
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_startWorldTransform = start;
-    info.m_linearSleepingThreshold = kSleepLinear;
-    info.m_angularSleepingThreshold = kSleepAngular;
-    info.m_linearDamping = 0;
-    info.m_angularDamping = 0;
-    auto body = std::make_unique<btRigidBody>(info);
-    if (kinematic) {
-      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-      body->setActivationState(DISABLE_DEACTIVATION);
-    }
-    r = body.get();
-    p->object = std::move(body);
-    p->group = group;
-  } else {
-    // What a new body would start with, on the object already in the world.
-    r = p->rigid();
-    r->setCollisionShape(shape);
-    r->setMassProps(mass, inertia);  // mass 0 marks it static to Bullet, as a new kinematic body
-    r->updateInertiaTensor();
-    int flags = r->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
-    r->setCollisionFlags(kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
-    // The world steps only the bodies it holds as not static.
-    btAlignedObjectArray<btRigidBody*>& moving = world.getNonStaticRigidBodies();
-    const bool listed = moving.findLinearSearch(r) != moving.size();
-    if (r->isStaticObject() && listed) moving.remove(r);
-    if (!r->isStaticObject() && !listed) moving.push_back(r);
-    r->forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-    r->setDeactivationTime(0);
-    r->setWorldTransform(start);
-    r->setInterpolationWorldTransform(start);
-    r->setLinearVelocity(btVector3(0, 0, 0));
-    r->setAngularVelocity(btVector3(0, 0, 0));
-    r->setInterpolationLinearVelocity(btVector3(0, 0, 0));
-    r->setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    r->clearForces();
-    r->setHitFraction(1);
-    Regroup(*p, group);
-  }
-  ApplyMaterial(*r, parts.empty() ? nullptr : parts[0].c);
-  p->lastPos = pos;
-  p->lastRot = rot;
-  p->stamp = t.poseStamp();
-  const bool reused = !made;
-  Proxy& ref = reused ? *p : AddProxy(std::move(made));
-  if (reused) FindPairs(ref);
-  for (auto& part : parts) part.c->proxy_ = &ref;
-  b.proxy_ = &ref;
-  ++bodies;
-  ApplySettings(b);
-  if (!kinematic) {
-    r->setLinearVelocity(ToBt(b.velocity_) * r->getLinearFactor());
-    r->setAngularVelocity(ToBt(b.angularVelocity_) * r->getAngularFactor());
-  }
-  b.prevPosition_ = b.curPosition_ = pos;
-  b.prevRotation_ = b.curRotation_ = rot;
-  b.posesKept_ = 1;
-}
-
-void WorldImpl::ApplySettings(Rigidbody& b) {
-  Proxy* p = b.proxy_;
-  if (!p) return;
-  btRigidBody* r = p->rigid();
-  if (b.useGravity_ && !b.isKinematic_) {
-    r->setFlags(r->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-    r->setGravity(world.getGravity());
-  } else {
-    r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    r->setGravity(btVector3(0, 0, 0));
-  }
-  btVector3 factor(b.freezeX_ ? 0 : 1, b.freezeY_ ? 0 : 1, b.freezeZ_ ? 0 : 1);
-  r->setAngularFactor(factor);
-  r->setAngularVelocity(r->getAngularVelocity() * factor);
-  if (b.continuous_ && p->group != 0) {
-    btVector3 lo, hi;
-    r->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
-    btVector3 half = (hi - lo) * btScalar(0.5);
-    btScalar smallest = std::max(btScalar(1e-3), std::min(half.x(), std::min(half.y(), half.z())));
-    r->setCcdMotionThreshold(smallest * btScalar(0.5));
-    r->setCcdSweptSphereRadius(smallest * btScalar(0.8));
-  } else {
-    r->setCcdMotionThreshold(0);
-    r->setCcdSweptSphereRadius(0);
-  }
-  if (!b.isKinematic_) r->activate(true);
 }
 
 // ---------------------------------------------------------------- stepping
