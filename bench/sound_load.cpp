@@ -22,7 +22,7 @@ namespace {
 std::vector<std::string> GameSounds() {
   AssetDB db(bench::Config().assetRoot);
   std::vector<std::string> sounds;
-  for (const auto& path : db.List(".wav"))
+  for (const auto& path : db.List(".ogg"))
     if (path.rfind("generated/sounds/", 0) == 0) sounds.push_back(path);
   return sounds;
 }
