@@ -88,6 +88,32 @@ TEST(Vorbis, DamagedFilesAreRefusedWithTheirReason) {
   EXPECT_EQ(Decoded(cut).frames(), half.frames);
 }
 
+// Whatever the bytes, reading them ends in samples or an error (the sanitizer builds watch).
+TEST(Vorbis, DamagedBytesAnywhereEndInSamplesOrAnError) {
+  const std::string good = GameSound("jump.ogg");
+  ASSERT_FALSE(good.empty());
+  uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>(state >> 33);
+  };
+  int decoded = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::string bytes = good;
+    for (int k = 0; k < 1 + i % 8; ++k) bytes[next() % bytes.size()] = static_cast<char>(next());
+    if (i % 5 == 0) bytes.resize(next() % bytes.size());
+    WavData d;
+    std::string error;
+    if (DecodeVorbis(Bytes(bytes), d, error)) {
+      ++decoded;
+      EXPECT_EQ(d.samples.size(), size_t(d.frames()) * size_t(d.channels));
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  EXPECT_LT(decoded, 200);
+}
+
 class VorbisClipTest : public audio_test::AudioTest {};
 
 TEST_F(VorbisClipTest, AnEffectLoadsWithoutDecodingAndDecodesASliceAtATime) {
