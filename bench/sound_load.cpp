@@ -133,7 +133,8 @@ void DecodeSlice(benchmark::State& state) {
   state.counters["slices"] = static_cast<double>(slices);
 }
 
-// A sound's first play: the clip is loaded (and an effect decoded) beforehand.
+// A sound's first play, its start and the device's next refill: the clip is loaded (and, where
+// `decoded`, an effect decoded) beforehand.
 void FirstPlay(benchmark::State& state, const std::string& path, bool decoded) {
   Log::SetStderrEnabled(false);
   std::string error;
@@ -147,6 +148,7 @@ void FirstPlay(benchmark::State& state, const std::string& path, bool decoded) {
     if (decoded) DecodeAll();
     state.ResumeTiming();
     const VoiceId voice = device->Start(clip, 0, false, {});
+    device->Advance(0);  // where a stream opens and queues its first buffers
     state.PauseTiming();
     if (!voice) return state.SkipWithError(("cannot play " + path).c_str());
     device->Stop(voice);

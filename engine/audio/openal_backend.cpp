@@ -242,8 +242,9 @@ struct OpenAlBackend::Impl {
   }
 
   // Puts `frame` (limited to the clip) at the head of an empty queue.
-  void SeekStream(Stream& s, const AudioClip& clip, int64_t frame) {
-    if (frame < 0 || frame >= clip.frames() || !s.decoder.Seek(frame)) {
+  static void SeekStream(Stream& s, const AudioClip& clip, int64_t frame) {
+    if (frame < 0 || frame >= clip.frames()) frame = 0;
+    if (s.decoder.open() && !s.decoder.Seek(frame)) {
       frame = 0;
       s.decoder.Seek(0);
     }
@@ -251,10 +252,21 @@ struct OpenAlBackend::Impl {
     s.ended = false;
   }
 
-  // Takes back the buffers the source has played and queues up to `most` new ones.
-  void Fill(Voice& v, int most) {
+  // Takes back the buffers the source has played and queues up to `most` new ones. A stream's
+  // decoder opens (reads the file's codebooks) in its first fill, and only where `mayOpen`.
+  void Fill(Voice& v, int most, bool mayOpen = true) {
     Stream& s = *v.stream;
     const AudioClip& clip = *v.hold;
+    if (!s.decoder.open()) {
+      if (!mayOpen || s.ended) return;
+      if (!s.decoder.Open(clip.encoded()) || s.decoder.channels() != clip.channels() ||
+          (s.next > 0 && !s.decoder.Seek(s.next))) {
+        s.decoder.Close();
+        s.ended = true;  // the clip's data cannot be decoded: the voice ends
+        return;
+      }
+      most = std::min(most, kStartBuffers);
+    }
     ALint processed = 0;
     alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
     for (; processed > 0 && s.count > 0; --processed) {
@@ -295,11 +307,16 @@ struct OpenAlBackend::Impl {
     }
   }
 
+  // Refills every stream; of the streams just started, one opens per call, so voices started
+  // together (a scene's music and ambience) spread their start over as many frames.
   void RefillStreams() {
     if (streaming == 0) return;
+    bool opened = false;
     for (auto& [id, v] : voices) {
       if (!v.stream) continue;
-      Fill(v, kStreamBuffers);
+      const bool wasOpen = v.stream->decoder.open();
+      Fill(v, kStreamBuffers, !opened);
+      opened = opened || (!wasOpen && v.stream->decoder.open());
       if (!v.stream->paused && v.stream->count > 0 && Finished(v.source)) alSourcePlay(v.source);
     }
   }
@@ -472,39 +489,32 @@ VoiceId OpenAlBackend::Start(const std::shared_ptr<const AudioClip>& clip, float
   // A clip without its samples in memory (a long track, or an effect still decoding) streams.
   const bool streams = !clip->encoded().empty() && clip->pcm16().empty();
   Stream* stream = streams ? im.TakeStream() : nullptr;
-  if (stream && (!stream->decoder.Open(clip->encoded()) || stream->decoder.channels() != clip->channels())) {
-    stream->decoder.Close();
-    im.freeStreams.push_back(stream);
-    return 0;  // the clip's data cannot be decoded
-  }
   ALuint buffer = streams ? 0 : im.BufferFor(clip);
   ALuint source = buffer || stream ? im.TakeSource() : 0;
   if (!source) {
-    if (stream) {
-      stream->decoder.Close();
-      im.freeStreams.push_back(stream);
-    }
+    if (stream) im.freeStreams.push_back(stream);
     if (!im.warnedNoVoice) Log::Warning("Sound: no OpenAL voice left; further sounds may be dropped");
     im.warnedNoVoice = true;
     return 0;
   }
   VoiceId id = im.next++;
   if (im.next == 0) im.next = 1;
-  Voice& v = im.voices[id] = {source, clip.get(), clip, stream};
+  im.voices[id] = {source, clip.get(), clip, stream};
   im.Apply(source, params);
   if (stream) {
+    // Decoding starts at the next Advance (as the loopback device renders, at its first slice):
+    // a sound started in a busy frame adds nothing to it.
     ++im.streaming;
     stream->loop = loop;
     stream->paused = false;
     alSourcei(source, AL_LOOPING, AL_FALSE);  // the stream loops by decoding the start again
-    im.SeekStream(*stream, *clip, static_cast<int64_t>(double(start) * clip->sampleRate()));
-    im.Fill(v, kStartBuffers);
-  } else {
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    if (start > 0 && start < clip->length()) alSourcef(source, AL_SEC_OFFSET, start);
-    ++im.buffers[clip.get()].users;
+    Impl::SeekStream(*stream, *clip, static_cast<int64_t>(double(start) * clip->sampleRate()));
+    return id;
   }
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  if (start > 0 && start < clip->length()) alSourcef(source, AL_SEC_OFFSET, start);
+  ++im.buffers[clip.get()].users;
   alSourcePlay(source);
   return id;
 }
@@ -553,7 +563,7 @@ void OpenAlBackend::Seek(VoiceId id, float seconds) {
   alSourceStop(v.source);
   alSourcei(v.source, AL_BUFFER, 0);
   v.stream->Reset();
-  impl_->SeekStream(*v.stream, *v.hold, static_cast<int64_t>(double(t) * v.hold->sampleRate()));
+  Impl::SeekStream(*v.stream, *v.hold, static_cast<int64_t>(double(t) * v.hold->sampleRate()));
   impl_->Fill(v, kStartBuffers);
   alSourcePlay(v.source);
   if (v.stream->paused) alSourcePause(v.source);

@@ -9,7 +9,9 @@
 // last voice using them is gone and the clip itself has been released. A clip without them (a
 // long Ogg Vorbis track, or an effect still decoding; see engine/audio/clip.h) streams: its voice
 // decodes a few buffers ahead of what plays, refilled at every Advance, and loops by decoding its
-// start again, without a gap.
+// start again, without a gap. Start only takes the voice: its decoder opens and its first
+// buffers are decoded at the next Advance, one new stream an Advance, so a frame that starts
+// several (a scene's load) pays for none of them.
 //
 // Loopback: the device renders only when asked. Advance(seconds) renders that much stereo sound
 // (48 000 frames per second unless chosen otherwise) and keeps it for TakeCaptured(), up to ten
