@@ -1,9 +1,10 @@
-// Synthesises every sound the game plays and writes them as 16-bit WAV files.
+// Synthesises every sound the game plays and writes them as Ogg Vorbis files.
 //
 //   synth_sounds <output folder>
 //
 // Runs at build time (tools/CMakeLists.txt); the same program always writes the same files. The
-// scenes name the results by asset path ("generated/sounds/jump.wav"). Sound effects and interface
+// scenes name the results by asset path ("generated/sounds/jump.ogg"). A WAV of the same name
+// left in the folder by an older build is removed, so the packed assets hold each sound once. Sound effects and interface
 // sounds are mono, so they can be placed in the world; the music loops and the wind are stereo.
 // Loops are seamless: each is rendered over two periods and the second is kept, so note tails and
 // echoes of the end of the loop already sound at its start.
@@ -12,11 +13,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/audio/wav.h"
+#include "tools/vorbis_writer.h"
 
 namespace {
 
@@ -831,17 +834,32 @@ Stereo GameTheme() {
 
 // ---------------------------------------------------------------- output
 
+// Encoder quality (libvorbis's scale): the music and the wind are long, and low settings keep
+// the page small; the effects are short, and a high one keeps their first samples as silent as
+// synthesised (lower settings put a click of codec noise at their start).
+constexpr float kStereoQuality = 0.1f;
+constexpr float kMonoQuality = 0.7f;
+
+bool Write(const std::string& folder, const std::string& name, eng::WavData d) {
+  std::string error;
+  // Each file its own stream number, made from its name, so that files never change by order.
+  uint32_t serial = 2166136261u;
+  for (char c : name) serial = (serial ^ static_cast<uint8_t>(c)) * 16777619u;
+  if (!tools::WriteVorbisFile(folder + "/" + name + ".ogg", d, d.channels == 2 ? kStereoQuality : kMonoQuality, serial, error)) {
+    std::fprintf(stderr, "synth_sounds: %s: %s\n", name.c_str(), error.c_str());
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove(folder + "/" + name + ".wav", ec);
+  return true;
+}
+
 bool Write(const std::string& folder, const std::string& name, const Mono& m) {
   eng::WavData d;
   d.channels = 1;
   d.sampleRate = kRate;
   d.samples = m;
-  std::string error;
-  if (!eng::WriteWavFile(folder + "/" + name, d, error)) {
-    std::fprintf(stderr, "synth_sounds: %s: %s\n", name.c_str(), error.c_str());
-    return false;
-  }
-  return true;
+  return Write(folder, name, std::move(d));
 }
 
 bool Write(const std::string& folder, const std::string& name, const Stereo& st) {
@@ -853,12 +871,7 @@ bool Write(const std::string& folder, const std::string& name, const Stereo& st)
     d.samples[2 * i] = st.l[i];
     d.samples[2 * i + 1] = st.r[i];
   }
-  std::string error;
-  if (!eng::WriteWavFile(folder + "/" + name, d, error)) {
-    std::fprintf(stderr, "synth_sounds: %s: %s\n", name.c_str(), error.c_str());
-    return false;
-  }
-  return true;
+  return Write(folder, name, std::move(d));
 }
 
 }  // namespace
@@ -870,21 +883,21 @@ int main(int argc, char** argv) {
   }
   const std::string out = argv[1];
   bool ok = true;
-  ok &= Write(out, "walk.wav", Walk());
-  ok &= Write(out, "jump.wav", Jump());
-  ok &= Write(out, "horizontal_button.wav", HorizontalButton());
-  ok &= Write(out, "fail.wav", Fail());
-  ok &= Write(out, "door_open.wav", DoorOpen());
-  ok &= Write(out, "button_click.wav", ButtonClick());
-  ok &= Write(out, "screen_open.wav", ScreenOpen());
-  ok &= Write(out, "screen_close.wav", ScreenClose());
-  ok &= Write(out, "trap_slide.wav", TrapSlide());
-  ok &= Write(out, "trap_spin.wav", TrapSpin());
-  ok &= Write(out, "trap_fall.wav", TrapFall());
-  ok &= Write(out, "trap_shake.wav", TrapShake());
-  ok &= Write(out, "trap_appear.wav", TrapAppear());
-  ok &= Write(out, "wind.wav", Wind());
-  ok &= Write(out, "menu_theme.wav", MenuTheme());
-  ok &= Write(out, "game_theme.wav", GameTheme());
+  ok &= Write(out, "walk", Walk());
+  ok &= Write(out, "jump", Jump());
+  ok &= Write(out, "horizontal_button", HorizontalButton());
+  ok &= Write(out, "fail", Fail());
+  ok &= Write(out, "door_open", DoorOpen());
+  ok &= Write(out, "button_click", ButtonClick());
+  ok &= Write(out, "screen_open", ScreenOpen());
+  ok &= Write(out, "screen_close", ScreenClose());
+  ok &= Write(out, "trap_slide", TrapSlide());
+  ok &= Write(out, "trap_spin", TrapSpin());
+  ok &= Write(out, "trap_fall", TrapFall());
+  ok &= Write(out, "trap_shake", TrapShake());
+  ok &= Write(out, "trap_appear", TrapAppear());
+  ok &= Write(out, "wind", Wind());
+  ok &= Write(out, "menu_theme", MenuTheme());
+  ok &= Write(out, "game_theme", GameTheme());
   return ok ? 0 : 1;
 }

@@ -6,3 +6,5 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <stb_truetype.h>
+// Last: its implementation defines short macros of its own.
+#include <stb_vorbis.h>

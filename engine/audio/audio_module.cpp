@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/clip.h"
 #include "engine/audio/source.h"
 
 namespace eng {
@@ -58,6 +59,8 @@ void AudioModule::Update() {
   if (!engine_) engine_ = Engine::TryGet();
   float dt = engine_ ? engine_->time().unscaledDeltaTime : 0.f;
   FollowListener(dt);
+  // Effects decode a slice a frame, and each is uploaded in the frame it is complete in.
+  if (auto ready = AudioClip::DecodePending(kDecodeFramesPerUpdate)) backend_->Prepare(ready);
   // Index walk: nothing here adds sources, but a source may be freed by a destroy hook elsewhere.
   for (size_t i = 0; i < sources_.size(); ++i) {
     AudioSource* s = sources_[i].get();

@@ -6,9 +6,11 @@
 // Frame points:
 //   PollInput  the backend advances by the frame's real (unscaled) time; a loopback backend renders
 //              that much sound here, so what a source starts in frame N is heard from frame N+1.
-//   Update     the listener takes the pose of engine.mainCamera's object (the world origin,
-//              unrotated, without a main camera); then every source updates its motion, drops its
-//              finished clips and sends its gain, pitch and direction to the backend, and
+//   Update     a slice of the loaded effects still to decode is decoded (AudioClip::DecodePending),
+//              and an effect that is complete goes to the backend (Prepare); the listener takes
+//              the pose of engine.mainCamera's object (the world origin, unrotated, without a
+//              main camera); then every source updates its motion, drops its finished clips and
+//              sends its gain, pitch and direction to the backend, and
 //              temporary one-shot objects whose sound ended are destroyed (end of frame).
 #include <memory>
 #include <vector>
@@ -27,6 +29,8 @@ class AudioSource;
 class AudioModule : public EngineModule {
  public:
   static constexpr float kSpeedOfSound = 343.f;  // metres per second, for the Doppler shift
+  // Effect frames decoded per update: about 0.4 s of mono sound, a fraction of a millisecond.
+  static constexpr int64_t kDecodeFramesPerUpdate = 16384;
 
   explicit AudioModule(std::unique_ptr<AudioBackend> backend);
   ~AudioModule() override;

@@ -46,6 +46,9 @@ class AudioBackend {
   virtual void Seek(VoiceId id, float seconds) = 0;
   virtual void SetParams(VoiceId id, const VoiceParams& params) = 0;
   virtual VoiceStatus Status(VoiceId id) const = 0;
+  // A clip's samples are all there (a decoded effect): a backend that uploads clips may do it now
+  // instead of when a voice first starts the clip.
+  virtual void Prepare(const std::shared_ptr<const AudioClip>& /*clip*/) {}
   virtual int activeVoices() const = 0;
   // Moves playback on by `seconds` of real time. A sound device plays by itself and ignores it;
   // the headless and loopback backends advance (and render) here.

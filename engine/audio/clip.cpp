@@ -1,11 +1,42 @@
 #include "engine/audio/clip.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
+#include "engine/audio/vorbis.h"
 #include "engine/audio/wav.h"
+#include "engine/core/log.h"
 
 namespace eng {
+
+namespace {
+
+// The effects waiting to be decoded, in load order, and the one decoder they take turns on (the
+// front one is open in it). Its room is made with the first entries, at load.
+struct DecodeQueue {
+  std::vector<std::weak_ptr<AudioClip>> waiting;
+  size_t front = 0;  // waiting[front..] are still to do
+  bool frontOpen = false;
+  VorbisDecoder decoder;
+  void Pop() {
+    waiting[front].reset();
+    ++front;
+    frontOpen = false;
+    decoder.Close();
+    if (front == waiting.size()) {  // all done: start over without giving the room back
+      waiting.clear();
+      front = 0;
+    }
+  }
+};
+
+DecodeQueue& Queue() {
+  static DecodeQueue q;
+  return q;
+}
+
+}  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::LoadAsset(AssetDB& db, const std::string& path,
                                                 std::vector<std::string>& errors) {
@@ -17,7 +48,12 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(AssetDB& db, const std::string& 
   FileBytes file;
   WavLayout layout;
   std::string why;
-  if (!ReadFileBytes(full, file, why) || !ParseWav(file.span(), layout, why)) {
+  if (!ReadFileBytes(full, file, why)) {
+    errors.push_back(path + ": " + why);
+    return nullptr;
+  }
+  if (LooksLikeOgg(file.span())) return LoadVorbis(path, std::move(file), errors);
+  if (!ParseWav(file.span(), layout, why)) {
     errors.push_back(path + ": " + why);
     return nullptr;
   }
@@ -44,7 +80,83 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(AssetDB& db, const std::string& 
   c->frames_ = static_cast<int64_t>(layout.frames);
   c->pcm16_ = {pcm, layout.samples()};
   c->file_ = std::move(file.words);
+  c->fileBytes_ = file.size;
   return c;
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadVorbis(const std::string& path, FileBytes file,
+                                                 std::vector<std::string>& errors) {
+  VorbisLayout layout;
+  std::string why;
+  if (!ParseVorbis(file.span(), layout, why)) {
+    errors.push_back(path + ": " + why);
+    return nullptr;
+  }
+  auto c = std::make_shared<AudioClip>();
+  c->name_ = path;
+  c->channels_ = layout.channels;
+  c->sampleRate_ = layout.sampleRate;
+  c->frames_ = layout.frames;
+  c->encoded_ = std::move(file);
+  c->streamed_ = c->length() > kStreamSeconds;
+  if (!c->streamed_) {
+    const size_t samples = static_cast<size_t>(layout.frames) * static_cast<size_t>(layout.channels);
+    // Left unset: DecodePending writes every sample before pcm16() shows them.
+    c->file_ = std::unique_ptr<int16_t[]>(new int16_t[samples]);
+    c->fileBytes_ = samples * sizeof(int16_t);
+    DecodeQueue& q = Queue();
+    if (q.waiting.capacity() == q.waiting.size()) q.waiting.reserve(std::max<size_t>(32, 2 * q.waiting.size()));
+    q.waiting.push_back(c);
+    q.decoder.Reserve();
+  }
+  return c;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::DecodePending(int64_t frames) {
+  DecodeQueue& q = Queue();
+  while (frames > 0 && q.front < q.waiting.size()) {
+    std::shared_ptr<AudioClip> c = q.waiting[q.front].lock();
+    if (!c) {
+      q.Pop();
+      continue;
+    }
+    const size_t ch = static_cast<size_t>(c->channels_);
+    int16_t* out = c->file_.get();
+    auto silenceFrom = [&](int64_t frame, const std::string& why) {
+      Log::Error(c->name_ + ": " + why + "; it plays silence from there");
+      std::fill(out + size_t(frame) * ch, out + size_t(c->frames_) * ch, int16_t(0));
+      c->decoded_ = c->frames_;
+    };
+    if (!q.frontOpen) {
+      q.frontOpen = q.decoder.Open(c->encoded()) && q.decoder.channels() == c->channels_ &&
+                    (c->decoded_ == 0 || q.decoder.Seek(c->decoded_));
+      if (!q.frontOpen) silenceFrom(c->decoded_, "the Vorbis headers cannot be decoded (damaged?)");
+    }
+    if (c->decoded_ < c->frames_) {
+      const int want = static_cast<int>(std::min(frames, c->frames_ - c->decoded_));
+      const int got = q.decoder.Read(out + size_t(c->decoded_) * ch, want);
+      c->decoded_ += got;
+      frames -= got;
+      if (got < want)
+        silenceFrom(c->decoded_, "the audio stops at frame " + std::to_string(c->decoded_) + " of " +
+                                     std::to_string(c->frames_) + " (damaged or truncated?)");
+    }
+    if (c->decoded_ >= c->frames_) {
+      c->pcm16_ = {out, size_t(c->frames_) * ch};
+      q.Pop();
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+size_t AudioClip::pendingDecodes() {
+  const DecodeQueue& q = Queue();
+  return q.waiting.size() - q.front;
+}
+
+size_t AudioClip::memoryHeld() const {
+  return encoded_.size + fileBytes_ + samples_.size() * sizeof(float);
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int sampleRate,

@@ -23,6 +23,7 @@ typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
 #include <unordered_map>
 
 #include "engine/audio/clip.h"
+#include "engine/audio/vorbis.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -31,6 +32,12 @@ namespace {
 
 constexpr float kMaxGain = 16;  // +24 dB: the loudest any voice may be driven
 constexpr size_t kMaxCapturedSeconds = 600;
+// A streamed voice keeps this many buffers of this many frames queued (about 0.37 s at 44.1 kHz),
+// starts with two of them, and the loopback device renders at most a slice between refills.
+constexpr int kStreamBuffers = 4;
+constexpr int kStreamChunk = 4096;
+constexpr int kStartBuffers = 2;
+constexpr int kRenderSlice = 1024;
 
 // While a device is looked for, the sound library and the system's sound layer below it write
 // their own complaints to stderr (a line per driver tried); the game says in one line of its own
@@ -61,12 +68,37 @@ struct Buffer {
   std::weak_ptr<const AudioClip> clip;
   ALuint id = 0;
   int users = 0;
+  size_t bytes = 0;
+};
+
+// A voice that decodes its clip as it plays: its own decoder and a ring of queued buffers. Kept
+// for the next streamed voice when its voice ends.
+struct Stream {
+  VorbisDecoder decoder;
+  ALuint ids[kStreamBuffers] = {};
+  // The queued buffers in play order (a ring from `first`) and the clip frame each starts at.
+  ALuint queue[kStreamBuffers] = {};
+  int64_t starts[kStreamBuffers] = {};
+  int first = 0, count = 0;
+  ALuint spare[kStreamBuffers] = {};
+  int spares = 0;
+  std::vector<int16_t> pcm;
+  int64_t next = 0;    // the clip frame the decoder reads next
+  bool loop = false;
+  bool ended = false;  // nothing more to queue: the end of a clip that does not loop, or bad data
+  bool paused = false;
+  void Reset() {
+    first = count = 0;
+    for (int i = 0; i < kStreamBuffers; ++i) spare[i] = ids[i];
+    spares = kStreamBuffers;
+  }
 };
 
 struct Voice {
   ALuint source = 0;
   const AudioClip* clip = nullptr;
   std::shared_ptr<const AudioClip> hold;  // keeps the samples alive while OpenAL reads them
+  Stream* stream = nullptr;               // set for a voice that streams its clip
 };
 
 }  // namespace
@@ -83,6 +115,9 @@ struct OpenAlBackend::Impl {
   std::unordered_map<VoiceId, Voice> voices;
   std::unordered_map<const AudioClip*, Buffer> buffers;
   std::vector<ALuint> freeSources;
+  std::vector<std::unique_ptr<Stream>> streams;
+  std::vector<Stream*> freeStreams;
+  int streaming = 0;  // voices that stream now
   VoiceId next = 1;
   bool warnedNoVoice = false;
 
@@ -126,7 +161,9 @@ struct OpenAlBackend::Impl {
       alDeleteBuffers(1, &id);
       return 0;
     }
-    buffers[clip.get()] = {clip, id, 0};
+    ALint bytes = 0;
+    alGetBufferi(id, AL_SIZE, &bytes);
+    buffers[clip.get()] = {clip, id, 0, static_cast<size_t>(std::max<ALint>(bytes, 0))};
     return id;
   }
 
@@ -165,9 +202,16 @@ struct OpenAlBackend::Impl {
   void Release(std::unordered_map<VoiceId, Voice>::iterator it) {
     Voice& v = it->second;
     alSourceStop(v.source);
-    alSourcei(v.source, AL_BUFFER, 0);
+    alSourcei(v.source, AL_BUFFER, 0);  // for a streamed voice, unqueues every buffer
     freeSources.push_back(v.source);
-    if (auto b = buffers.find(v.clip); b != buffers.end()) --b->second.users;
+    if (v.stream) {
+      v.stream->decoder.Close();
+      v.stream->Reset();
+      freeStreams.push_back(v.stream);
+      --streaming;
+    } else if (auto b = buffers.find(v.clip); b != buffers.end()) {
+      --b->second.users;
+    }
     voices.erase(it);
   }
 
@@ -176,10 +220,123 @@ struct OpenAlBackend::Impl {
     alGetSourcei(s, AL_SOURCE_STATE, &state);
     return state != AL_PLAYING && state != AL_PAUSED;
   }
+  // A streamed voice whose queue ran dry before its end (a long frame) is not done: the next
+  // refill queues more and plays on.
+  static bool Done(const Voice& v) { return Finished(v.source) && (!v.stream || v.stream->ended); }
+
+  Stream* TakeStream() {
+    if (!freeStreams.empty()) {
+      Stream* s = freeStreams.back();
+      freeStreams.pop_back();
+      return s;
+    }
+    auto s = std::make_unique<Stream>();
+    alGetError();
+    alGenBuffers(kStreamBuffers, s->ids);
+    if (alGetError() != AL_NO_ERROR) return nullptr;
+    s->pcm.resize(size_t(kStreamChunk) * 2);
+    s->decoder.Reserve();
+    s->Reset();
+    streams.push_back(std::move(s));
+    return streams.back().get();
+  }
+
+  // Puts `frame` (limited to the clip) at the head of an empty queue.
+  static void SeekStream(Stream& s, const AudioClip& clip, int64_t frame) {
+    if (frame < 0 || frame >= clip.frames()) frame = 0;
+    if (s.decoder.open() && !s.decoder.Seek(frame)) {
+      frame = 0;
+      s.decoder.Seek(0);
+    }
+    s.next = frame;
+    s.ended = false;
+  }
+
+  // Takes back the buffers the source has played and queues up to `most` new ones. A stream's
+  // decoder opens (reads the file's codebooks) in its first fill, and only where `mayOpen`.
+  void Fill(Voice& v, int most, bool mayOpen = true) {
+    Stream& s = *v.stream;
+    const AudioClip& clip = *v.hold;
+    if (!s.decoder.open()) {
+      if (!mayOpen || s.ended) return;
+      if (!s.decoder.Open(clip.encoded()) || s.decoder.channels() != clip.channels() ||
+          (s.next > 0 && !s.decoder.Seek(s.next))) {
+        s.decoder.Close();
+        s.ended = true;  // the clip's data cannot be decoded: the voice ends
+        return;
+      }
+      most = std::min(most, kStartBuffers);
+    }
+    ALint processed = 0;
+    alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0 && s.count > 0; --processed) {
+      ALuint id = 0;
+      alSourceUnqueueBuffers(v.source, 1, &id);
+      s.spare[s.spares++] = id;
+      s.first = (s.first + 1) % kStreamBuffers;
+      --s.count;
+    }
+    const int ch = clip.channels();
+    for (int added = 0; added < most && s.spares > 0 && !s.ended; ++added) {
+      const int64_t start = s.next;
+      int got = 0;
+      bool rewound = false;  // at the start again, nothing read since
+      while (got < kStreamChunk) {
+        const int n = s.decoder.Read(s.pcm.data() + size_t(got) * size_t(ch), kStreamChunk - got);
+        got += n;
+        s.next += n;
+        if (n > 0) rewound = false;
+        if (got == kStreamChunk) break;
+        // The decoder stopped: the clip's end, where a loop goes on from its start, or bad data.
+        if (!s.loop || s.next < clip.frames() || rewound || !s.decoder.Seek(0)) {
+          s.ended = true;
+          break;
+        }
+        s.next = 0;
+        rewound = true;
+      }
+      if (got == 0) break;
+      const ALuint id = s.spare[--s.spares];
+      alBufferData(id, ch == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, s.pcm.data(),
+                   static_cast<ALsizei>(size_t(got) * size_t(ch) * sizeof(int16_t)), clip.sampleRate());
+      alSourceQueueBuffers(v.source, 1, &id);
+      const int at = (s.first + s.count) % kStreamBuffers;
+      s.queue[at] = id;
+      s.starts[at] = start;
+      ++s.count;
+    }
+  }
+
+  // Refills every stream; of the streams just started, one opens per call, so voices started
+  // together (a scene's music and ambience) spread their start over as many frames.
+  void RefillStreams() {
+    if (streaming == 0) return;
+    bool opened = false;
+    for (auto& [id, v] : voices) {
+      if (!v.stream) continue;
+      const bool wasOpen = v.stream->decoder.open();
+      Fill(v, kStreamBuffers, !opened);
+      opened = opened || (!wasOpen && v.stream->decoder.open());
+      if (!v.stream->paused && v.stream->count > 0 && Finished(v.source)) alSourcePlay(v.source);
+    }
+  }
+
+  // The play position of a streamed voice, in frames.
+  int64_t StreamFrame(const Voice& v) const {
+    const Stream& s = *v.stream;
+    int64_t frame = s.next;
+    if (s.count > 0) {
+      ALint offset = 0;
+      alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
+      frame = s.starts[s.first] + std::max<ALint>(offset, 0);
+    }
+    const int64_t length = v.hold->frames();
+    return length > 0 ? frame % length : 0;
+  }
 
   void Collect() {
     for (auto it = voices.begin(); it != voices.end();) {
-      if (Finished(it->second.source)) {
+      if (Done(it->second)) {
         auto dead = it++;
         Release(dead);
       } else {
@@ -205,8 +362,16 @@ struct OpenAlBackend::Impl {
     alListener3f(AL_POSITION, 0, 0, 0);
   }
 
+  // Renders in slices while voices stream, so their queues are refilled as a device would.
   void RenderInto(float* out, int frames) {
-    if (render && frames > 0) render(device, out, frames);
+    if (!render || frames <= 0) return;
+    if (streaming == 0) return render(device, out, frames);
+    for (int done = 0; done < frames;) {
+      const int n = std::min(kRenderSlice, frames - done);
+      RefillStreams();
+      render(device, out + size_t(done) * 2, n);
+      done += n;
+    }
   }
 };
 
@@ -290,12 +455,28 @@ OpenAlBackend::~OpenAlBackend() {
   }
   if (!im.freeSources.empty()) alDeleteSources(static_cast<ALsizei>(im.freeSources.size()), im.freeSources.data());
   for (auto& [clip, b] : im.buffers) alDeleteBuffers(1, &b.id);
+  for (auto& s : im.streams) alDeleteBuffers(kStreamBuffers, s->ids);
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(im.context);
   alcCloseDevice(im.device);
 }
 
 std::string_view OpenAlBackend::name() const { return impl_->loopback ? "openal-loopback" : "openal"; }
+void OpenAlBackend::Prepare(const std::shared_ptr<const AudioClip>& clip) {
+  if (!clip || clip->pcm16().empty()) return;
+  impl_->Current();
+  impl_->BufferFor(clip);  // kept, unused, until the clip is released
+}
+
+size_t OpenAlBackend::memoryHeld() const {
+  size_t n = 0;
+  for (auto& [clip, b] : impl_->buffers) n += b.bytes;
+  for (auto& s : impl_->streams)
+    n += size_t(kStreamBuffers) * kStreamChunk * 2 * sizeof(int16_t) + s->pcm.capacity() * sizeof(int16_t) +
+         s->decoder.memoryHeld();
+  return n;
+}
+
 bool OpenAlBackend::loopback() const { return impl_->loopback; }
 int OpenAlBackend::sampleRate() const { return impl_->rate; }
 
@@ -304,23 +485,37 @@ VoiceId OpenAlBackend::Start(const std::shared_ptr<const AudioClip>& clip, float
   if (!clip || clip->frames() <= 0) return 0;
   Impl& im = *impl_;
   im.Current();
-  ALuint buffer = im.BufferFor(clip);
-  ALuint source = buffer ? im.TakeSource() : 0;
+  float start = std::isfinite(offset) ? std::clamp(offset, 0.f, clip->length()) : 0.f;
+  // A clip without its samples in memory (a long track, or an effect still decoding) streams.
+  const bool streams = !clip->encoded().empty() && clip->pcm16().empty();
+  Stream* stream = streams ? im.TakeStream() : nullptr;
+  ALuint buffer = streams ? 0 : im.BufferFor(clip);
+  ALuint source = buffer || stream ? im.TakeSource() : 0;
   if (!source) {
+    if (stream) im.freeStreams.push_back(stream);
     if (!im.warnedNoVoice) Log::Warning("Sound: no OpenAL voice left; further sounds may be dropped");
     im.warnedNoVoice = true;
     return 0;
   }
-  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-  alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-  im.Apply(source, params);
-  float start = std::isfinite(offset) ? std::clamp(offset, 0.f, clip->length()) : 0.f;
-  if (start > 0 && start < clip->length()) alSourcef(source, AL_SEC_OFFSET, start);
-  alSourcePlay(source);
   VoiceId id = im.next++;
   if (im.next == 0) im.next = 1;
-  im.voices[id] = {source, clip.get(), clip};
+  im.voices[id] = {source, clip.get(), clip, stream};
+  im.Apply(source, params);
+  if (stream) {
+    // Decoding starts at the next Advance (as the loopback device renders, at its first slice):
+    // a sound started in a busy frame adds nothing to it.
+    ++im.streaming;
+    stream->loop = loop;
+    stream->paused = false;
+    alSourcei(source, AL_LOOPING, AL_FALSE);  // the stream loops by decoding the start again
+    Impl::SeekStream(*stream, *clip, static_cast<int64_t>(double(start) * clip->sampleRate()));
+    return id;
+  }
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  if (start > 0 && start < clip->length()) alSourcef(source, AL_SEC_OFFSET, start);
   ++im.buffers[clip.get()].users;
+  alSourcePlay(source);
   return id;
 }
 
@@ -339,22 +534,39 @@ void OpenAlBackend::SetPaused(VoiceId id, bool paused) {
   alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
   if (paused && state == AL_PLAYING) alSourcePause(it->second.source);
   if (!paused && state == AL_PAUSED) alSourcePlay(it->second.source);
+  if (Stream* s = it->second.stream) s->paused = paused;
 }
 
 void OpenAlBackend::SetLooping(VoiceId id, bool loop) {
   auto it = impl_->voices.find(id);
   if (it == impl_->voices.end()) return;
   impl_->Current();
-  alSourcei(it->second.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  Stream* s = it->second.stream;
+  if (!s) return alSourcei(it->second.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  s->loop = loop;
+  // The end was decoded already: go on from the start after what is queued.
+  if (loop && s->ended && s->next >= it->second.hold->frames() && s->decoder.Seek(0)) {
+    s->next = 0;
+    s->ended = false;
+  }
 }
 
 void OpenAlBackend::Seek(VoiceId id, float seconds) {
   auto it = impl_->voices.find(id);
   if (it == impl_->voices.end()) return;
   impl_->Current();
-  float length = it->second.hold->length();
+  Voice& v = it->second;
+  float length = v.hold->length();
   float t = std::isfinite(seconds) && seconds >= 0 && seconds < length ? seconds : 0.f;
-  alSourcef(it->second.source, AL_SEC_OFFSET, t);
+  if (!v.stream) return alSourcef(v.source, AL_SEC_OFFSET, t);
+  // A stream starts over from the new place with a fresh queue, paused if it was.
+  alSourceStop(v.source);
+  alSourcei(v.source, AL_BUFFER, 0);
+  v.stream->Reset();
+  Impl::SeekStream(*v.stream, *v.hold, static_cast<int64_t>(double(t) * v.hold->sampleRate()));
+  impl_->Fill(v, kStartBuffers);
+  alSourcePlay(v.source);
+  if (v.stream->paused) alSourcePause(v.source);
 }
 
 void OpenAlBackend::SetParams(VoiceId id, const VoiceParams& params) {
@@ -368,8 +580,14 @@ VoiceStatus OpenAlBackend::Status(VoiceId id) const {
   auto it = impl_->voices.find(id);
   if (it == impl_->voices.end()) return {};
   impl_->Current();
+  const Voice& v = it->second;
   ALint state = AL_STOPPED;
-  alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+  alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+  if (v.stream) {
+    if (Impl::Done(v)) return {};
+    const double t = double(impl_->StreamFrame(v)) / v.hold->sampleRate();
+    return {true, state == AL_PAUSED, static_cast<float>(t)};
+  }
   if (state != AL_PLAYING && state != AL_PAUSED) return {};
   float t = 0;
   alGetSourcef(it->second.source, AL_SEC_OFFSET, &t);
@@ -379,7 +597,7 @@ VoiceStatus OpenAlBackend::Status(VoiceId id) const {
 int OpenAlBackend::activeVoices() const {
   impl_->Current();
   int n = 0;
-  for (auto& [id, v] : impl_->voices) n += Impl::Finished(v.source) ? 0 : 1;
+  for (auto& [id, v] : impl_->voices) n += Impl::Done(v) ? 0 : 1;
   return n;
 }
 
@@ -399,6 +617,8 @@ void OpenAlBackend::Advance(double seconds) {
       im.scratch.resize(size_t(frames) * 2);
       im.RenderInto(im.scratch.data(), frames);
     }
+  } else {
+    im.RefillStreams();
   }
   im.Collect();
 }

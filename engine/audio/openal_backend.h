@@ -4,12 +4,19 @@
 //
 // Every voice is an OpenAL source relative to a listener that never moves: the engine has already
 // applied distance, Doppler and the mixer (see AudioModule), so OpenAL only mixes, resamples and
-// pans by each voice's direction. Clips are uploaded once per clip and freed after the last voice
-// using them is gone and the clip itself has been released.
+// pans by each voice's direction. Clips with their samples in memory are uploaded once per clip
+// (when a voice first starts them, or when Prepare says they are complete) and freed after the
+// last voice using them is gone and the clip itself has been released. A clip without them (a
+// long Ogg Vorbis track, or an effect still decoding; see engine/audio/clip.h) streams: its voice
+// decodes a few buffers ahead of what plays, refilled at every Advance, and loops by decoding its
+// start again, without a gap. Start only takes the voice: its decoder opens and its first
+// buffers are decoded at the next Advance, one new stream an Advance, so a frame that starts
+// several (a scene's load) pays for none of them.
 //
 // Loopback: the device renders only when asked. Advance(seconds) renders that much stereo sound
 // (48 000 frames per second unless chosen otherwise) and keeps it for TakeCaptured(), up to ten
-// minutes of it; Render(frames) renders on demand without keeping anything.
+// minutes of it; Render(frames) renders on demand without keeping anything. While voices stream,
+// it renders in slices with their queues refilled in between, as a device's own pace would.
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +43,11 @@ class OpenAlBackend : public AudioBackend {
   void Seek(VoiceId id, float seconds) override;
   void SetParams(VoiceId id, const VoiceParams& params) override;
   VoiceStatus Status(VoiceId id) const override;
+  void Prepare(const std::shared_ptr<const AudioClip>& clip) override;
   int activeVoices() const override;
   void Advance(double seconds) override;
+  // Bytes of sound the backend holds: uploaded clips, and the buffers and decoders of streams.
+  size_t memoryHeld() const;
 
   bool loopback() const;
   int sampleRate() const;

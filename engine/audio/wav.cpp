@@ -67,6 +67,18 @@ const float* Table16() {
 
 }  // namespace
 
+bool CheckSoundLayout(int channels, uint32_t rate, std::string& error) {
+  if (channels != 1 && channels != 2) {
+    error = std::to_string(channels) + " channels (only mono and stereo are supported)";
+    return false;
+  }
+  if (rate < 1000 || rate > 384000) {
+    error = "sample rate " + std::to_string(rate) + " out of range 1000..384000";
+    return false;
+  }
+  return true;
+}
+
 bool ParseWav(std::span<const uint8_t> b, WavLayout& out, std::string& error) {
   out = {};
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
@@ -126,14 +138,7 @@ bool ParseWav(std::span<const uint8_t> b, WavLayout& out, std::string& error) {
     error = "unsupported sample format " + std::to_string(format) + " (only PCM and float)";
     return false;
   }
-  if (channels != 1 && channels != 2) {
-    error = std::to_string(channels) + " channels (only mono and stereo are supported)";
-    return false;
-  }
-  if (rate < 1000 || rate > 384000) {
-    error = "sample rate " + std::to_string(rate) + " out of range 1000..384000";
-    return false;
-  }
+  if (!CheckSoundLayout(channels, rate, error)) return false;
   bool bitsOk = isFloat ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
   if (!bitsOk) {
     error = std::to_string(bits) + "-bit " + (isFloat ? "float" : "PCM") + " samples are not supported";
@@ -248,7 +253,7 @@ bool ReadWavFile(const std::string& path, WavData& out, std::string& error) {
   return DecodeWav(bytes.span(), out, error);
 }
 
-bool WriteWavFile(const std::string& path, const WavData& data, std::string& error) {
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path p(path);
@@ -261,7 +266,6 @@ bool WriteWavFile(const std::string& path, const WavData& data, std::string& err
       error = "cannot write " + tmp;
       return false;
     }
-    auto bytes = EncodeWav16(data);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!f) {
       error = "cannot write " + tmp;
@@ -275,6 +279,10 @@ bool WriteWavFile(const std::string& path, const WavData& data, std::string& err
     return false;
   }
   return true;
+}
+
+bool WriteWavFile(const std::string& path, const WavData& data, std::string& error) {
+  return WriteFileAtomically(path, EncodeWav16(data), error);
 }
 
 }  // namespace eng

@@ -32,6 +32,10 @@ struct WavLayout {
   size_t samples() const { return frames * static_cast<size_t>(channels); }
   bool isPcm16() const { return !isFloat && bits == 16; }
 };
+// The layouts every sound reader takes: mono or stereo, 1 000 to 384 000 frames per second. False
+// with `error` saying what is wrong otherwise.
+bool CheckSoundLayout(int channels, uint32_t rate, std::string& error);
+
 // Reads a whole file's header. On failure returns false and sets `error` (without a file name).
 bool ParseWav(std::span<const uint8_t> bytes, WavLayout& out, std::string& error);
 
@@ -55,6 +59,8 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, std::string& error);
 // Reads and decodes a file; `error` gets the reason (the caller names the file).
 bool ReadWavFile(const std::string& path, WavData& out, std::string& error);
 // Writes through a temporary file and a rename, so readers never see half a file.
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+// Writes 16-bit PCM (EncodeWav16) as WriteFileAtomically does.
 bool WriteWavFile(const std::string& path, const WavData& data, std::string& error);
 
 }  // namespace eng

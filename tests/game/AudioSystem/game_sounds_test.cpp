@@ -1,11 +1,11 @@
-// The sounds the build synthesises for the game: well-formed, audible, unclipped, and seamless
-// where they loop.
+// The sounds the build synthesises for the game, decoded as the game decodes them: well-formed,
+// audible, unclipped, and seamless where they loop.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "engine/audio/wav.h"
+#include "engine/audio/vorbis.h"
 #include "support/fixture.h"
 
 namespace {
@@ -18,14 +18,14 @@ struct Expect {
 };
 
 const Expect kSounds[] = {
-    {"walk.wav", 1, 0.8f, 2, true},           {"jump.wav", 1, 0.2f, 0.8f, false},
-    {"horizontal_button.wav", 1, 0.1f, 0.5f, false}, {"fail.wav", 1, 0.8f, 2.5f, false},
-    {"door_open.wav", 1, 1, 3, false},        {"button_click.wav", 1, 0.02f, 0.2f, false},
-    {"screen_open.wav", 1, 0.2f, 1, false},   {"screen_close.wav", 1, 0.2f, 1, false},
-    {"trap_slide.wav", 1, 0.5f, 3, true},     {"trap_spin.wav", 1, 0.5f, 3, true},
-    {"trap_fall.wav", 1, 0.5f, 2, false},     {"trap_shake.wav", 1, 0.5f, 3, true},
-    {"trap_appear.wav", 1, 0.3f, 1.5f, false}, {"wind.wav", 2, 4, 20, true},
-    {"menu_theme.wav", 2, 8, 40, true},       {"game_theme.wav", 2, 8, 40, true},
+    {"walk.ogg", 1, 0.8f, 2, true},           {"jump.ogg", 1, 0.2f, 0.8f, false},
+    {"horizontal_button.ogg", 1, 0.1f, 0.5f, false}, {"fail.ogg", 1, 0.8f, 2.5f, false},
+    {"door_open.ogg", 1, 1, 3, false},        {"button_click.ogg", 1, 0.02f, 0.2f, false},
+    {"screen_open.ogg", 1, 0.2f, 1, false},   {"screen_close.ogg", 1, 0.2f, 1, false},
+    {"trap_slide.ogg", 1, 0.5f, 3, true},     {"trap_spin.ogg", 1, 0.5f, 3, true},
+    {"trap_fall.ogg", 1, 0.5f, 2, false},     {"trap_shake.ogg", 1, 0.5f, 3, true},
+    {"trap_appear.ogg", 1, 0.3f, 1.5f, false}, {"wind.ogg", 2, 4, 20, true},
+    {"menu_theme.ogg", 2, 8, 40, true},       {"game_theme.ogg", 2, 8, 40, true},
 };
 
 std::string Folder() { return testing_support::RepoAssets() + "/generated/sounds/"; }
@@ -34,7 +34,7 @@ TEST(GameSounds, EachIsAWellFormedAudibleUnclippedSound) {
   for (const Expect& e : kSounds) {
     eng::WavData d;
     std::string err;
-    ASSERT_TRUE(eng::ReadWavFile(Folder() + e.file, d, err)) << e.file << ": " << err;
+    ASSERT_TRUE(eng::ReadVorbisFile(Folder() + e.file, d, err)) << e.file << ": " << err;
     EXPECT_EQ(d.channels, e.channels) << e.file;
     EXPECT_EQ(d.sampleRate, 44100) << e.file;
     float seconds = float(d.frames()) / float(d.sampleRate);
@@ -64,7 +64,7 @@ TEST(GameSounds, LoopsRunFromTheirEndIntoTheirStartWithoutAJump) {
     if (!e.loop) continue;
     eng::WavData d;
     std::string err;
-    ASSERT_TRUE(eng::ReadWavFile(Folder() + e.file, d, err)) << e.file << ": " << err;
+    ASSERT_TRUE(eng::ReadVorbisFile(Folder() + e.file, d, err)) << e.file << ": " << err;
     const size_t ch = size_t(d.channels), frames = size_t(d.frames());
     for (size_t c = 0; c < ch; ++c) {
       // The step from the last sample to the first, against the sound's usual sample-to-sample step.
