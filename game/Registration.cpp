@@ -108,8 +108,14 @@ void AddGameModules(eng::Engine& engine, const eng::AppOptions& options) {
   engine.AddModule(std::make_unique<eng::AudioModule>(eng::OpenSoundOutput(options.headless)));
   // The window and renderer last: it draws what the others have settled this frame. Headless
   // runs have none; a window that cannot open is reported and the game runs on without one.
-  if (!options.headless)
-    if (auto renderer = eng::Renderer::Create(engine)) engine.AddModule(std::move(renderer));
+  if (!options.headless) {
+    eng::RendererSettings display;
+    if (options.windowWidth > 0) {
+      display.window.width = options.windowWidth;
+      display.window.height = options.windowHeight;
+    }
+    if (auto renderer = eng::Renderer::Create(engine, display)) engine.AddModule(std::move(renderer));
+  }
   // Last, once the widget layer's module can be found: with a window the player sees the ads
   // and closes them; headless runs keep the ad network's clock viewer.
   if (auto* ads = engine.GetModule<eng::AdNetwork>(); ads && !options.headless)

@@ -21,6 +21,8 @@
 #include "engine/data/loader.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/ui/ui_system.h"
 #include "engine/math/random.h"
 
 namespace eng {
@@ -33,6 +35,18 @@ static bool ParseDouble(const std::string& s, double& out) {
   } catch (...) {
     return false;
   }
+}
+
+// "WxH" with whole numbers from 1 to 16384 (larger than any screen, small enough for any frame
+// buffer arithmetic).
+static bool ParseWindowSize(const std::string& s, int& w, int& h) {
+  const size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  auto whole = [](const char* b, const char* e, int& out) {
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && b != e && out >= 1 && out <= 16384;
+  };
+  return whole(s.data(), s.data() + x, w) && whole(s.data() + x + 1, s.data() + s.size(), h);
 }
 
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
@@ -93,6 +107,9 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& o, std::s
       if (!value(o.network)) return false;
       if (o.network != "Auto" && o.network != "Online" && o.network != "Offline")
         return error = "--network needs Auto, Online or Offline", false;
+    } else if (a == "--window") {
+      if (!value(v) || !ParseWindowSize(v, o.windowWidth, o.windowHeight))
+        return error = "--window needs WIDTHxHEIGHT, each 1 to 16384 pixels", false;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       size_t at = v.rfind('@');
@@ -216,7 +233,7 @@ struct AppRun {
     int status = engine->failure().empty() ? 0 : 1;
     if (!o.inspectFile.empty()) {
       std::ofstream f(o.inspectFile);
-      if (f) f << InspectScenes(*engine).dump(2) << "\n";
+      if (f) f << Dump().dump(2) << "\n";
       if (!f) {
         Log::Error("Cannot write " + o.inspectFile);
         status = 1;
@@ -232,6 +249,13 @@ struct AppRun {
       }
     }
     return status;
+  }
+
+  // The --inspect dump. Widgets are laid out first, so their screen boxes show the screens as
+  // they stand at the end (a headless run lays out only when something asks).
+  nlohmann::json Dump() {
+    if (UiSystem* ui = engine->GetModule<UiSystem>()) ui->Layout();
+    return InspectScenes(*engine);
   }
 };
 
@@ -308,6 +332,12 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     else Log::Error("--input needs the input module, which this program does not add");
   }
   Renderer* renderer = engine.GetModule<Renderer>();
+  if (!renderer && o.windowWidth > 0) {
+    // No window: the screens are laid out for the game area a window of that size would give.
+    const GameArea area = GameAreaOf({o.windowWidth, o.windowHeight});
+    Screen::SetSize(area.size.x, area.size.y);
+    if (UiSystem* ui = engine.GetModule<UiSystem>()) ui->SetScreenSize(glm::vec2(area.size));
+  }
   for (auto& [file, at] : o.screenshots) {
     if (renderer) renderer->RequestScreenshot(file, at);
     else Log::Error("--screenshot " + file + " needs the window and renderer" +
@@ -337,7 +367,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   run->renderer = renderer;
   run->last = AppRun::clock::now();
   return RunFrameLoop([run] { return run->Frame(); }, [run] { return run->Finish(); },
-                      [run] { return InspectScenes(*run->engine).dump(); });
+                      [run] { return run->Dump().dump(); });
 }
 
 }  // namespace eng

@@ -10,6 +10,9 @@ class Engine;
 
 struct AppOptions {
   bool headless = false;
+  // --window WxH: the window's size (portrait 540 x 960 unless given); headless runs lay the
+  // screens out for it.
+  int windowWidth = 0, windowHeight = 0;
   float dt = 1.f / 60.f;
   bool dtGiven = false;
   double seconds = -1;  // run that long (unscaled), then exit 0

@@ -28,6 +28,9 @@ namespace eng {
 
 namespace {
 
+// The bars beside a pillarboxed game: the colour of the loading screen's backdrop.
+constexpr Color kBars{0x1B / 255.f, 0x27 / 255.f, 0x33 / 255.f, 1};
+
 glm::vec3 Linear(const Color& c) {
   auto f = [](float v) { return std::isfinite(v) ? std::pow(std::fmax(v, 0.f), 2.2f) : 0.f; };
   return {f(c.r), f(c.g), f(c.b)};
@@ -627,7 +630,7 @@ bool Renderer::InstallPump() {
 void Renderer::PumpInto(Input* in) {
   window_->Pump(engine_, in);
   // Widgets hit-test in window pixels: keep their screen current before any pointer lands.
-  if (UiSystem* ui = engine_.GetModule<UiSystem>()) ui->SetScreenSize(glm::vec2(window_->drawableSize()));
+  if (UiSystem* ui = engine_.GetModule<UiSystem>()) ui->SetScreenSize(glm::vec2(window_->gameArea().size));
 }
 
 void Renderer::PollInput() {
@@ -678,10 +681,24 @@ bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  rgba.resize(raw.size());
-  const size_t row = static_cast<size_t>(width) * 4;
+  // A pillarboxed frame is shown between bars: the picture is the whole window, as shown.
+  const GameArea area = window_->gameArea();
+  const glm::ivec2 full = area.size == glm::ivec2(width, height) ? window_->drawableSize() : area.size;
+  const glm::ivec2 at = area.size == glm::ivec2(width, height) ? area.origin : glm::ivec2(0);
+  rgba.assign(static_cast<size_t>(full.x) * static_cast<size_t>(full.y) * 4, 255);
+  if (full != glm::ivec2(width, height)) {
+    const uint8_t bar[4] = {static_cast<uint8_t>(std::lround(kBars.r * 255)),
+                            static_cast<uint8_t>(std::lround(kBars.g * 255)),
+                            static_cast<uint8_t>(std::lround(kBars.b * 255)), 255};
+    for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], bar, 4);
+  }
+  const size_t row = static_cast<size_t>(width) * 4, fullRow = static_cast<size_t>(full.x) * 4;
+  const int top = full.y - at.y - height;  // rows above the frame, top row first
   for (int y = 0; y < height; ++y)
-    std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
+    std::memcpy(&rgba[static_cast<size_t>(top + y) * fullRow + static_cast<size_t>(at.x) * 4],
+                &raw[static_cast<size_t>(height - 1 - y) * row], row);
+  width = full.x;
+  height = full.y;
   return true;
 }
 
@@ -700,7 +717,9 @@ void Renderer::Render() {
   if (Input* in = engine_.GetModule<Input>(); in && in->Pressed(Key::F1)) overlay_ = !overlay_;
   statsLabel_.Update(overlay_, lastFrame);
 
-  glm::ivec2 size = window_->drawableSize();
+  // Everything is drawn at the game area's size and put in its place when the frame is shown.
+  const GameArea area = window_->gameArea();
+  glm::ivec2 size = area.size;
   Screen::SetSize(size.x, size.y);
   if (!g.EnsureTargets(size.x, size.y)) {
     Log::Error("Renderer: cannot make a frame buffer of " + std::to_string(size.x) + " x " +
@@ -1127,9 +1146,14 @@ void Renderer::Render() {
       it = shots_.erase(it);
     }
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (area.size != window_->drawableSize()) {
+    glClearColor(kBars.r, kBars.g, kBars.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo());
+  glBlitFramebuffer(0, 0, size.x, size.y, area.origin.x, area.origin.y, area.origin.x + size.x,
+                    area.origin.y + size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   window_->Swap();
 }

@@ -103,8 +103,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& error
   } else {
     SDL_GL_SetSwapInterval(0);
   }
-  glm::ivec2 d = w->drawableSize();
-  Screen::SetSize(d.x, d.y);
+  const GameArea a = w->gameArea();
+  Screen::SetSize(a.size.x, a.size.y);
   return w;
 }
 
@@ -127,7 +127,7 @@ glm::vec2 Window::ToScreen(float x, float y) const {
   glm::ivec2 d = drawableSize();
   float sx = ww > 0 ? static_cast<float>(d.x) / static_cast<float>(ww) : 1.f;
   float sy = wh > 0 ? static_cast<float>(d.y) / static_cast<float>(wh) : 1.f;
-  return {x * sx, static_cast<float>(d.y) - y * sy};
+  return ToGameArea({x * sx, static_cast<float>(d.y) - y * sy});
 }
 
 void Window::Pump(Engine& engine, Input* input) {
@@ -181,7 +181,8 @@ void Window::Pump(Engine& engine, Input* input) {
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         if (!input) break;
-        glm::vec2 p(e.tfinger.x * static_cast<float>(d.x), (1.f - e.tfinger.y) * static_cast<float>(d.y));
+        const glm::vec2 p =
+            ToGameArea({e.tfinger.x * static_cast<float>(d.x), (1.f - e.tfinger.y) * static_cast<float>(d.y)});
         long long finger = static_cast<long long>(e.tfinger.fingerId);
         if (e.type == SDL_FINGERDOWN) {
           input->PointerDown(FingerPointer(finger, true), p);
@@ -199,8 +200,8 @@ void Window::Pump(Engine& engine, Input* input) {
         break;
     }
   }
-  d = drawableSize();
-  Screen::SetSize(d.x, d.y);
+  const GameArea a = gameArea();
+  Screen::SetSize(a.size.x, a.size.y);
 }
 
 void Window::Swap() {

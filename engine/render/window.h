@@ -8,6 +8,12 @@
 //
 // The browser build has its own backend (window_web.cpp): a WebGL 2 context on the page's canvas,
 // with the page's touches, mouse, keys, focus and visibility turned into the same events.
+//
+// The game is laid out for portrait phones, from 9:21 up to the widest, a foldable's 4:5. A
+// window wider than that (a turned phone, a desktop window) shows the game in a 4:5 column in its
+// middle with bars at the sides: the game area. Everything the game sees of the screen is that
+// area: its size is the screen size, pointer positions are measured from its bottom-left corner
+// (a press on a bar lies outside the game's screen and hits nothing).
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -18,9 +24,20 @@ namespace eng {
 class Engine;
 class Input;
 
+// Where the game is drawn inside a drawable area of `drawable` pixels (origin from the bottom-left).
+struct GameArea {
+  glm::ivec2 origin{0};
+  glm::ivec2 size{1};
+};
+// The widest shape the game is laid out for, width over height.
+inline constexpr int kWidestAspectW = 4, kWidestAspectH = 5;
+// The whole area when it is no wider than 4:5, else a centred 4:5 column of its full height.
+// Sizes below 1 pixel count as 1.
+GameArea GameAreaOf(glm::ivec2 drawable);
+
 struct WindowSettings {
   std::string title = "traproad";
-  int width = 540;  // portrait, like a phone
+  int width = 540;  // portrait, like a phone (the window's size in screen coordinates)
   int height = 960;
   bool vsync = true;
   bool resizable = true;
@@ -42,6 +59,8 @@ class Window {
   // The size of the area drawn into, in pixels (can differ from the window size on high-density
   // screens).
   glm::ivec2 drawableSize() const;
+  // The game's part of the drawable area (see the top of this file).
+  GameArea gameArea() const { return GameAreaOf(drawableSize()); }
   bool vsync() const { return vsync_; }
   // True with a driver that shows nothing (offscreen): frames are then paced by the caller.
   bool headlessDriver() const { return headlessDriver_; }
@@ -50,7 +69,10 @@ class Window {
 
  private:
   Window() = default;
+  // A window position (top-left origin, window coordinates) in game-area pixels, y up.
   glm::vec2 ToScreen(float windowX, float windowY) const;
+  // A drawable-area position (pixels, y up) in game-area pixels.
+  glm::vec2 ToGameArea(glm::vec2 drawablePoint) const;
   int FingerPointer(long long finger, bool create);
 
   void* window_ = nullptr;  // SDL_Window

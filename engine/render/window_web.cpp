@@ -205,8 +205,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings&, std::string& error) 
 
   Listen(web, true);
 
-  glm::ivec2 d = w->drawableSize();
-  Screen::SetSize(d.x, d.y);
+  const GameArea a = w->gameArea();
+  Screen::SetSize(a.size.x, a.size.y);
   return w;
 }
 
@@ -229,7 +229,7 @@ glm::vec2 Window::ToScreen(float x, float y) const {
   glm::ivec2 d = drawableSize();
   float sx = cssW > 0 ? static_cast<float>(d.x / cssW) : 1.f;
   float sy = cssH > 0 ? static_cast<float>(d.y / cssH) : 1.f;
-  return {x * sx, static_cast<float>(d.y) - y * sy};
+  return ToGameArea({x * sx, static_cast<float>(d.y) - y * sy});
 }
 
 void Window::Pump(Engine& engine, Input* input) {
@@ -274,8 +274,8 @@ void Window::Pump(Engine& engine, Input* input) {
     }
   }
   web_->events.clear();
-  glm::ivec2 d = drawableSize();
-  Screen::SetSize(d.x, d.y);
+  const GameArea a = gameArea();
+  Screen::SetSize(a.size.x, a.size.y);
 }
 
 void Window::Swap() {

@@ -26,10 +26,15 @@ float UiCanvas::ScaleFor(glm::vec2 screen) const {
   if (!Positive(referenceResolution.x) || !Positive(referenceResolution.y) || !Positive(screen.x) ||
       !Positive(screen.y))
     return 1.f;
-  float m = std::isfinite(matchHeight) ? std::clamp(matchHeight, 0.f, 1.f) : 0.f;
-  float lw = std::log2(screen.x / referenceResolution.x);
-  float lh = std::log2(screen.y / referenceResolution.y);
-  float s = std::exp2(lw + (lh - lw) * m);
+  float s;
+  if (scaleMode == UiScaleMode::FitReference) {
+    s = std::fmin(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+  } else {
+    float m = std::isfinite(matchHeight) ? std::clamp(matchHeight, 0.f, 1.f) : 0.f;
+    float lw = std::log2(screen.x / referenceResolution.x);
+    float lh = std::log2(screen.y / referenceResolution.y);
+    s = std::exp2(lw + (lh - lw) * m);
+  }
   return Positive(s) ? s : 1.f;
 }
 

@@ -16,8 +16,11 @@
 // Scaling (root canvases): ConstantPixelSize multiplies units by scaleFactor.
 // ScaleWithScreen compares the screen with referenceResolution: the factor is the screen's
 // width ratio blended towards its height ratio by matchHeight (0 width, 1 height; blended on a
-// logarithmic scale, so halfway between ratios 0.5 and 2 is 1). Bad values (not finite, not
-// positive) give a factor of 1.
+// logarithmic scale, so halfway between ratios 0.5 and 2 is 1). FitReference takes the smaller
+// of the two ratios: the whole reference area always fits on the screen, and the canvas is the
+// reference area grown in one direction (wider on a squat screen, taller on a long one), so
+// widgets anchored to the canvas's edges keep at least their reference distances from each other.
+// Bad values (not finite, not positive) give a factor of 1.
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -27,7 +30,7 @@
 
 namespace eng {
 
-enum class UiScaleMode { ConstantPixelSize, ScaleWithScreen };
+enum class UiScaleMode { ConstantPixelSize, ScaleWithScreen, FitReference };
 
 class UiCanvas : public UiPart {
  public:
@@ -60,4 +63,4 @@ class UiCanvas : public UiPart {
 }  // namespace eng
 
 ENG_ENUM(eng::UiScaleMode, {eng::UiScaleMode::ConstantPixelSize, "ConstantPixelSize"},
-         {eng::UiScaleMode::ScaleWithScreen, "ScaleWithScreen"});
+         {eng::UiScaleMode::ScaleWithScreen, "ScaleWithScreen"}, {eng::UiScaleMode::FitReference, "FitReference"});

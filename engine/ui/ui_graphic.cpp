@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
+#include "engine/ui/ui_system.h"
+
 namespace eng {
 
 void UiGraphic::Reflect(TypeBuilder<UiGraphic>& t) {
@@ -30,6 +33,14 @@ void UiGraphic::FadeTint(Color target, float duration, double now) {
   tintTo_ = target;
   tintStart_ = now;
   tintDuration_ = std::isfinite(duration) && duration > 0 ? duration : 0.f;
+}
+
+bool UiGraphic::LaidOut(UiMapping& map, UiBox& local) const {
+  const UiSystem* ui = engine().GetModule<UiSystem>();
+  if (!ui || laidPass_ == 0 || laidPass_ != ui->layoutPass()) return false;
+  map = laidMap_;
+  local = laidLocal_;
+  return true;
 }
 
 Color UiGraphic::FinalColor(float alpha) const {

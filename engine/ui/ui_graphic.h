@@ -1,6 +1,8 @@
 #pragma once
 // The base of widgets that draw (images, texts): a colour, whether pointers hit it, and the
 // colour tint that buttons, toggles and sliders lay over their target graphic.
+#include <cstdint>
+
 #include "engine/core/registry.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_part.h"
@@ -33,6 +35,10 @@ class UiGraphic : public UiPart {
   // screen pixels, `alpha` is the product of the opacity groups above it.
   virtual void Emit(UiEmitter& out, const UiMapping& map, const UiBox& local, float alpha) = 0;
 
+  // Where the latest layout pass put this graphic: its rectangle in its own units and the mapping
+  // to screen pixels. False when that pass did not reach it (inactive, outside every canvas).
+  bool LaidOut(UiMapping& map, UiBox& local) const;
+
  protected:
   UiGraphic() : UiPart(Kind::Graphic) {}
   // color × tint, with alpha multiplied by `alpha`.
@@ -43,6 +49,9 @@ class UiGraphic : public UiPart {
   double tintStart_ = 0;
   float tintDuration_ = 0;
   double now_ = 0;  // the time of the build in progress, for FinalColor
+  UiMapping laidMap_;
+  UiBox laidLocal_;
+  uint64_t laidPass_ = 0;
   friend class UiSystem;
 };
 

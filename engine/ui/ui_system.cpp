@@ -212,6 +212,9 @@ void UiSystem::Visit(Object& o, const Context& parent, bool isRoot) {
       static_cast<UiSelectable*>(p)->RefreshLook(ctx.interactable, now_, firstGraphic);
     } else {
       auto* g = static_cast<UiGraphic*>(p);
+      g->laidMap_ = ctx.map;
+      g->laidLocal_ = ctx.local;
+      g->laidPass_ = pass_;
       Item item{g, ctx.map, ctx.local, ctx.map.Apply(ctx.local), ctx.alpha,
                 ctx.canvasHits && ctx.groupHits && g->hitTarget};
       layers_[ctx.layer].items.push_back(item);

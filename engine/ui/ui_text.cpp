@@ -18,6 +18,33 @@ void UiText::Reflect(TypeBuilder<UiText>& t) {
   t.Field("lineSpacing", &UiText::lineSpacing);
   t.Field("wrap", &UiText::wrap);
   t.Method("SetText", &UiText::SetTextMethod);
+  t.Getter("textMin", [](const UiText& x) { return x.Measured().screen.min; });
+  t.Getter("textMax", [](const UiText& x) { return x.Measured().screen.max; });
+  t.Getter("lineCount", [](const UiText& x) { return x.Measured().lines; });
+}
+
+UiText::Measure UiText::Measured() const {
+  Measure m;
+  UiMapping map;
+  UiBox local;
+  if (text.empty() || !LaidOut(map, local)) return m;
+  const std::shared_ptr<UiFont> f = EffectiveFont();
+  UiTextLayout lay;
+  LayoutText(*f, text, {fontSize, alignment, lineSpacing, wrap}, local.size(), lay);
+  if (lay.lines.empty()) return m;
+  float left = INFINITY, right = -INFINITY;
+  for (const UiTextLine& l : lay.lines) {
+    if (l.count == 0) continue;
+    const float x0 = lay.glyphs[l.first].pen.x;
+    left = std::fmin(left, x0);
+    right = std::fmax(right, x0 + l.width);
+  }
+  if (!(left <= right)) left = right = 0;
+  const float top = lay.lines.front().baseline + f->ascent() * fontSize;
+  const float bottom = lay.lines.back().baseline + f->descent() * fontSize;
+  m.screen = map.Apply(UiBox{local.min + glm::vec2(left, bottom), local.min + glm::vec2(right, top)});
+  m.lines = static_cast<int>(lay.lines.size());
+  return m;
 }
 
 const UiTextLayout& UiText::Layout(glm::vec2 box) {

@@ -35,6 +35,16 @@ class UiText : public UiGraphic {
 
   void Emit(UiEmitter& out, const UiMapping& map, const UiBox& local, float alpha) override;
 
+  // The text as the latest layout pass placed it (for --inspect and tests): the box its lines
+  // cover on screen, in pixels (from the first line's ascent to the last line's descent, from the
+  // leftmost line start to the rightmost line end), and the number of lines. Empty text, or a
+  // label the pass did not reach, gives a zero box and no lines.
+  struct Measure {
+    UiBox screen;
+    int lines = 0;
+  };
+  Measure Measured() const;
+
  private:
   void SetTextMethod(const std::string& s) { text = s; }
   UiTextLayout layout_;

@@ -315,4 +315,28 @@ TEST(AppTest, ListOfATypeShowsItsFieldsAndBindableMethods) {
   EXPECT_NE(unknown.err.find("no registered type \"NoSuchType\""), std::string::npos) << unknown.err;
 }
 
+TEST(AppTest, WindowFlagTakesAWidthAndAHeightInPixels) {
+  struct Case {
+    const char* value;
+    bool ok;
+    int w, h;
+  };
+  const Case cases[] = {{"600x800", true, 600, 800},  {"1600x900", true, 1600, 900}, {"1x16384", true, 1, 16384},
+                        {"0x800", false, 0, 0},        {"600x", false, 0, 0},         {"x800", false, 0, 0},
+                        {"600*800", false, 0, 0},      {"-600x800", false, 0, 0},     {"600x800x2", false, 0, 0},
+                        {"99999999999x1", false, 0, 0}, {"16385x100", false, 0, 0},   {"600 x800", false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    eng::AppOptions o;
+    std::string error;
+    EXPECT_EQ(eng::ParseAppOptions({"--window", c.value}, o, error), c.ok) << error;
+    if (c.ok) {
+      EXPECT_EQ(o.windowWidth, c.w);
+      EXPECT_EQ(o.windowHeight, c.h);
+    } else {
+      EXPECT_NE(error.find("--window"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace

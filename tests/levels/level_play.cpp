@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -64,6 +65,24 @@ GameManager* GameSceneTest::LoadGameScene(const eng::AppOptions& options) {
   return GameManager::Instance();
 }
 
+WalledGame::WalledGame(LevelId walled) {
+  namespace fs = std::filesystem;
+  fs::copy(testing_support::RepoAssets(), dir_.path() / "assets", fs::copy_options::recursive);
+  dir_.Write("assets/levels/chapter" + std::to_string(walled.chapter) + "_level" + std::to_string(walled.level) +
+                 ".json",
+             R"({
+  "name": "Level",
+  "children": [
+    {"name": "Ground", "layer": 0, "position": [0, -0.5, 10], "scale": [6, 1, 40],
+     "components": [{"type": "MeshRenderer", "mesh": "builtin:box", "materials": ["materials/ground.json"]},
+                    {"type": "BoxCollider"}]},
+    {"name": "Wall", "layer": 9, "position": [0, 1, 3], "scale": [6, 2, 0.5],
+     "components": [{"type": "MeshRenderer", "mesh": "builtin:box", "materials": ["materials/ground.json"]},
+                    {"type": "BoxCollider"}]}
+  ]
+})");
+}
+
 Outcome Play(LevelId id, const Run& run) {
   testing_support::TempDir dir;
   dir.Write("data/prefs.json", "{\"version\":1,\"ints\":{\"CurrentChapter\":" + std::to_string(id.chapter) +
@@ -74,6 +93,7 @@ Outcome Play(LevelId id, const Run& run) {
                      Number(run.seconds) + " --dt " + Number(run.dt) + " --data-dir " + dir.str() +
                      "/data --input " + dir.str() + "/input.txt --inspect " + out;
   if (!run.assets.empty()) args += " --assets " + run.assets;
+  if (!run.flags.empty()) args += " " + run.flags;
   auto r = testing_support::RunTraproad(args);
   Outcome o;
   o.status = r.status;

@@ -36,6 +36,7 @@ struct Run {
   unsigned seed = 1;
   double dt = 1.0 / 60;
   std::string assets{};  // the asset folder; empty for the repository's
+  std::string flags{};   // more flags for the program (e.g. --window WxH)
 };
 
 struct Outcome {
@@ -54,6 +55,17 @@ class GameSceneTest : public testing_support::EngineTest {
   GameManager* LoadGameScene(const eng::AppOptions& options);
   // Stores the progress at `id` in the data folder: the level the game scene then starts at.
   void StoreProgress(LevelId id);
+};
+
+// A copy of the shipped assets in a temporary folder, with one level replaced by a short road
+// that ends at a wall: running into it fails the level.
+class WalledGame {
+ public:
+  explicit WalledGame(LevelId walled);
+  std::string assets() const { return (dir_.path() / "assets").string(); }
+
+ private:
+  testing_support::TempDir dir_;
 };
 
 // Runs the game headless from the main menu with the stored progress at `id`.

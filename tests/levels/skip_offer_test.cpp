@@ -20,28 +20,15 @@ using namespace level_play;
 class EarlyCloseGame {
  public:
   EarlyCloseGame() {
-    namespace fs = std::filesystem;
-    fs::copy(testing_support::RepoAssets(), dir.path() / "assets", fs::copy_options::recursive);
-    dir.Write("assets/levels/chapter0_level0.json", R"({
-  "name": "Level",
-  "children": [
-    {"name": "Ground", "layer": 0, "position": [0, -0.5, 10], "scale": [6, 1, 40],
-     "components": [{"type": "MeshRenderer", "mesh": "builtin:box", "materials": ["materials/ground.json"]},
-                    {"type": "BoxCollider"}]},
-    {"name": "Wall", "layer": 9, "position": [0, 1, 3], "scale": [6, 2, 0.5],
-     "components": [{"type": "MeshRenderer", "mesh": "builtin:box", "materials": ["materials/ground.json"]},
-                    {"type": "BoxCollider"}]}
-  ]
-})");
-    const fs::path adsPath = dir.path() / "assets/settings/ads.json";
+    const std::filesystem::path adsPath = std::filesystem::path(game.assets()) / "settings/ads.json";
     nlohmann::json ads = nlohmann::json::parse(std::ifstream(adsPath));
     ads["rewarded"]["showScript"] = {"CloseEarly"};
     std::ofstream(adsPath) << ads.dump(1);
   }
-  std::string assets() const { return (dir.path() / "assets").string(); }
+  std::string assets() const { return game.assets(); }
 
  private:
-  testing_support::TempDir dir;
+  WalledGame game{{0, 0}};
 };
 
 size_t Count(const std::string& log, const std::string& part) {

@@ -1,5 +1,9 @@
 #include "UISystem/Panels/GamePanels.h"
 
+#include <algorithm>
+#include <cmath>
+
+
 #include "Ads/AdsController.h"
 #include "Ads/RewardedController.h"
 #include "GameManager/GameManager.h"
@@ -8,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/data/format.h"
 #include "engine/data/store.h"
+#include "engine/ui/ui_rect.h"
 
 namespace GameUI {
 
@@ -140,11 +145,32 @@ void InGamePanel::OnBeforeOpenInternal() {
 
 void InGamePanel::UpdateLevelText() { SetCaption(levelText.get(), levelFormat, levelShown); }
 
+void InGamePanel::ReadSlotRow() {
+  // Read once, before any mark is moved (a panel inactive in its scene is created only inside
+  // its first opening, after this has run).
+  if (slotRowRead_) return;
+  slotRowRead_ = true;
+  float lo = INFINITY, hi = -INFINITY;
+  int slots = 0;
+  for (auto& ref : levelIndicators)
+    if (auto* r = ref ? ref->object().GetComponent<eng::UiRect>() : nullptr) {
+      lo = std::fmin(lo, r->anchoredPosition.x);
+      hi = std::fmax(hi, r->anchoredPosition.x);
+      ++slots;
+    }
+  if (slots > 0 && std::isfinite(lo) && std::isfinite(hi)) {
+    slotCentre_ = (lo + hi) / 2;
+    slotStep_ = slots > 1 ? (hi - lo) / static_cast<float>(slots - 1) : 0;
+  }
+}
+
 void InGamePanel::UpdateLevelIndicators() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
+  ReadSlotRow();
   const int n = gm->GetCurrentChapterLevelCount();
   const int c = gm->GetCurrentLevelInChapter();
+  const int shown = std::clamp(n, 0, static_cast<int>(levelIndicators.size()));
   for (size_t k = 0; k < levelIndicators.size(); ++k) {
     eng::UiImage* mark = levelIndicators[k].get();
     if (!mark) continue;
@@ -156,6 +182,8 @@ void InGamePanel::UpdateLevelIndicators() {
     mark->object().SetActive(true);
     mark->sprite = i == c ? currentLevelSprite : levelSprite;
     mark->color = i < c ? eng::Color{0, 0, 0, 1} : eng::Color{1, 1, 1, 1};
+    if (auto* r = mark->object().GetComponent<eng::UiRect>())
+      r->anchoredPosition.x = slotCentre_ + (static_cast<float>(i) - static_cast<float>(shown - 1) / 2) * slotStep_;
   }
 }
 

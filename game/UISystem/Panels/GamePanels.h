@@ -90,7 +90,9 @@ class InGamePanel : public UIPanel {
   void OnRegistered() override { ReserveCaption(levelText.get()); }
   // One mark per level of the chapter: passed levels black with levelSprite, the current one
   // white with currentLevelSprite, later ones white with levelSprite; slots past the chapter's
-  // level count hidden. Without a game manager nothing.
+  // level count hidden. The marks shown are spaced as the slots are and centred where the row
+  // of all slots is centred, so a chapter's marks sit under the caption whatever their number.
+  // Without a game manager nothing.
   void UpdateLevelIndicators();
   // The skip button shows exactly while the game manager allows a skip.
   void UpdateSkipButton();
@@ -112,6 +114,13 @@ class InGamePanel : public UIPanel {
  protected:
   void OnCreate() override;
   void OnBeforeOpenInternal() override;
+
+ private:
+  // The row of slots as the scene lays it out: the middle of the slots' x positions, and the
+  // step between neighbours.
+  void ReadSlotRow();
+  float slotCentre_ = 0, slotStep_ = 0;
+  bool slotRowRead_ = false;
 };
 
 class LevelFailPanel : public UIPanel {

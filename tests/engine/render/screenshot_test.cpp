@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "support/fixture.h"
+#include "support/inspect.h"
 
 namespace {
 
@@ -164,6 +166,57 @@ TEST_F(ScreenshotTest, ARetryAfterADeathDrawsTheWholeCharacter) {
   const int whole = LegAndPackPixels(before);
   ASSERT_GT(whole, 500) << "no legs in view before the run";
   EXPECT_GT(LegAndPackPixels(after), whole / 2) << "the retried character is drawn without its legs and pack";
+}
+
+// A turned phone: the portrait game in a 4:5 column in the middle, bars at the sides, and the
+// banner at the column's foot clear of the steering buttons.
+TEST_F(ScreenshotTest, ALandscapeWindowShowsTheWholeGameInAColumnBetweenBars) {
+  const std::string script = data.str() + "/play.txt", shot = data.str() + "/wide.png", out = data.str() + "/out.json";
+  std::ofstream(script) << "3.0 click UIManager/PanelContainer/MainPanel/PlayButton\n";
+  auto r = testing_support::RunTraproad("--window 1600x900 --dt 0.0166667 --seed 1 --network Online --seconds 4.6"
+                                        " --data-dir " + data.str() + " --input " + script + " --screenshot " +
+                                        shot + "@4.5 --inspect " + out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Image img;
+  if (!Load(shot, img)) {
+    if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
+      GTEST_SKIP() << "no OpenGL here: " << r.err;
+    FAIL() << "no screenshot written: " << r.err;
+  }
+  ASSERT_EQ(img.w, 1600);
+  ASSERT_EQ(img.h, 900);
+  // 900 × 4 / 5 = 720 pixels wide, from x = 440 to 1160; the rest is the bars' one colour.
+  auto bar = [](const uint8_t* p) { return p[0] == 0x1B && p[1] == 0x27 && p[2] == 0x33; };
+  int barPixels = 0, gamePixels = 0, gameNotBar = 0;
+  for (int y = 0; y < img.h; y += 3)
+    for (int x = 0; x < img.w; x += 3) {
+      const bool inColumn = x >= 440 && x < 1160;
+      (inColumn ? gamePixels : barPixels) += 1;
+      if (inColumn) gameNotBar += !bar(img.at(x, y));
+      else EXPECT_TRUE(bar(img.at(x, y))) << x << ", " << y;
+      if (::testing::Test::HasFailure()) return;
+    }
+  EXPECT_GT(gameNotBar, gamePixels * 9 / 10) << "the column is not the game";
+  // The level's first chapter caption and the steering buttons, laid out in the column.
+  nlohmann::json dump = testing_support::ReadJson(out);
+  const nlohmann::json* jump = testing_support::FindObjectInDump(dump, "JumpButton");
+  ASSERT_TRUE(jump);
+  const auto& jr = (*testing_support::ComponentOf(*jump, "UiRect"))["fields"];
+  EXPECT_LE(jr["screenMax"][0].get<float>(), 720.5f);
+  // The banner the player sees (the overlay a window shows) is below every steering button.
+  const nlohmann::json* overlay = testing_support::FindObjectInDump(dump, "AdOverlay");
+  ASSERT_TRUE(overlay);
+  float bannerTop = -1;
+  for (const auto& c : (*overlay)["children"])
+    if (c["name"].get<std::string>().rfind("Banner_", 0) == 0 && c["activeInHierarchy"].get<bool>())
+      bannerTop = (*testing_support::ComponentOf(c, "UiRect"))["fields"]["screenMax"][1].get<float>();
+  ASSERT_GT(bannerTop, 0) << "no banner shown";
+  const nlohmann::json* controls = testing_support::FindObjectInDump(dump, "ControlsPanel");
+  ASSERT_TRUE(controls);
+  for (const auto& button : (*controls)["children"]) {
+    SCOPED_TRACE(button["name"].get<std::string>());
+    EXPECT_GE((*testing_support::ComponentOf(button, "UiRect"))["fields"]["screenMin"][1].get<float>(), bannerTop);
+  }
 }
 
 TEST_F(ScreenshotTest, HeadlessRunsReportThatScreenshotsNeedTheRendererAndEndWithAFailure) {

@@ -67,6 +67,10 @@ TEST_F(UiTest, RootCanvasesScaleUnitsFromTheirReferenceResolution) {
       {{1080, 960}, UiScaleMode::ScaleWithScreen, 0, 2},
       {{1080, 960}, UiScaleMode::ScaleWithScreen, 1, 1},
       {{1080, 960}, UiScaleMode::ScaleWithScreen, 0.5f, std::sqrt(2.f)},
+      // The whole 540 x 960 reference fits: the smaller ratio, whatever matchHeight says.
+      {{600, 800}, UiScaleMode::FitReference, 0.5f, 800.f / 960},
+      {{1080, 2520}, UiScaleMode::FitReference, 1, 2},
+      {{1768, 2208}, UiScaleMode::FitReference, 0, 2208.f / 960},
       {{1080, 1920}, UiScaleMode::ConstantPixelSize, 0.5f, 1.5f},
   };
   Object& canvas = Canvas("Canvas");
@@ -86,10 +90,12 @@ TEST_F(UiTest, RootCanvasesScaleUnitsFromTheirReferenceResolution) {
     EXPECT_EQ(canvas.GetComponent<UiRect>()->screenBox(), (UiBox{{0, 0}, c.screen}));
   }
   // Bad reference values fall back to a factor of 1 instead of reaching the layout.
-  cv->scaleMode = UiScaleMode::ScaleWithScreen;
-  for (glm::vec2 bad : {glm::vec2(0, 960), glm::vec2(NAN, 960), glm::vec2(-540, 960)}) {
-    cv->referenceResolution = bad;
-    EXPECT_EQ(cv->ScaleFor({1080, 1920}), 1.f);
+  for (UiScaleMode mode : {UiScaleMode::ScaleWithScreen, UiScaleMode::FitReference}) {
+    cv->scaleMode = mode;
+    for (glm::vec2 bad : {glm::vec2(0, 960), glm::vec2(NAN, 960), glm::vec2(-540, 960)}) {
+      cv->referenceResolution = bad;
+      EXPECT_EQ(cv->ScaleFor({1080, 1920}), 1.f);
+    }
   }
   ui->SetScreenSize({NAN, 5});  // refused
   EXPECT_EQ(ui->screenSize(), glm::vec2(1080, 1920));

@@ -13,6 +13,8 @@
 #include "engine/data/store.h"
 #include "engine/input/input.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "support/fixture.h"
 
@@ -46,8 +48,9 @@ class PanelsTest : public testing_support::EngineTest {
     engine->AddModule(std::make_unique<AudioModule>(std::make_unique<NullAudioBackend>()));
     std::string marks, markIds;
     for (int i = 0; i < 8; ++i) {
-      marks += std::string(i ? ", " : "") + R"({"name": "M)" + std::to_string(i) + R"(", "components": [{"type": "UiImage", "id": )" +
-               std::to_string(300 + i) + "}]}";
+      marks += std::string(i ? ", " : "") + R"({"name": "M)" + std::to_string(i) +
+               R"(", "components": [{"type": "UiRect", "anchoredPosition": [)" + std::to_string(-175 + 50 * i) +
+               R"(, 345]}, {"type": "UiImage", "id": )" + std::to_string(300 + i) + "}]}";
       markIds += std::string(i ? ", " : "") + std::to_string(300 + i);
     }
     const std::string none = R"("openAnimation": "None", "closeAnimation": "None")";
@@ -97,6 +100,10 @@ TEST_F(PanelsTest, CaptionsShowTheChapterCountedFromOne) {
 
 TEST_F(PanelsTest, LevelMarksFollowTheChapter) {
   Start(true, {{"CurrentLevel", 2}});
+  auto* panel = Panel<InGamePanel>();
+  ASSERT_TRUE(panel);
+  panel->levelSprite = UiSprite::FromPixels("mark", 1, 1, {255, 255, 255, 255});
+  panel->currentLevelSprite = UiSprite::FromPixels("current", 1, 1, {255, 200, 0, 255});
   UIManager::Instance()->OpenPanel<InGamePanel>();
   EXPECT_EQ(Named("InGame/Caption").GetComponent<UiText>()->text, "Chapter\n1");
   for (int i = 0; i < 8; ++i) {
@@ -104,9 +111,13 @@ TEST_F(PanelsTest, LevelMarksFollowTheChapter) {
     Object& m = Named(("InGame/M" + std::to_string(i)).c_str());
     EXPECT_EQ(m.activeSelf(), i < 5);
     if (i >= 5) continue;
-    Color c = m.GetComponent<UiImage>()->color;
-    EXPECT_EQ(c.r, i < 2 ? 0.f : 1.f);
-    EXPECT_EQ(c.a, 1.f);
+    const UiImage* image = m.GetComponent<UiImage>();
+    EXPECT_EQ(image->color.r, i < 2 ? 0.f : 1.f);
+    EXPECT_EQ(image->color.a, 1.f);
+    // The current level has its own mark.
+    EXPECT_EQ(image->sprite, i == 2 ? panel->currentLevelSprite : panel->levelSprite);
+    // The chapter's five marks keep the slots' spacing, centred where the eight slots are.
+    EXPECT_FLOAT_EQ(m.GetComponent<UiRect>()->anchoredPosition.x, -100.f + 50.f * static_cast<float>(i));
   }
 }
 
