@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
-"""Figures of the browser build (not a test): download sizes raw and gzip-compressed, time from
-navigation to the first frame and to the main menu in headless Chromium, and the cost of a frame
-(median, 99th percentile) while the first level plays by its recorded script, beside the desktop
-build's mean frame time for the same run (offscreen window, fixed frame time, unpaced).
+"""Figures of the browser build (not a test), in one run, served as a static host would
+(web/serve.py: precompressed copies), each visit a fresh profile with the cache off:
+
+- sizes: each file raw and as sent (brotli), and the whole page;
+- the first drawn frame and the main menu, from navigation, over emulated 10 Mbit/s and
+  1.6 Mbit/s links with 150 ms latency;
+- the longest frame of the game's own work (Module.frameMs) after the first, at 4x CPU slowdown,
+  from loading through the menu and PLAY to the level won by its recorded script: chapter 1
+  level 1 and chapter 4 level 5 (stored as the level reached before the visit);
+- the desktop build's mean frame time for the first level's script (offscreen window, unpaced).
 
 Usage: bench/web/web_bench.py [--site build/web] [--desktop build/relwithdebinfo/app/traproad]
+       [--skip-links] [--skip-cpu]
 """
 import argparse
 import gzip
+import json
 import os
-import statistics
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,53 +29,118 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import cdp  # noqa: E402
 import web_test  # noqa: E402
 
+LINKS = {"10 Mbit/s": 10e6, "1.6 Mbit/s": 1.6e6}
+LATENCY_MS = 150
+LEVELS = [(0, 0), (3, 4)]  # (chapter, level), 0-based
+
+
+def sizes(site):
+    total = total_sent = 0
+    for name in sorted(os.listdir(site)):
+        path = os.path.join(site, name)
+        if name.endswith((".gz", ".br")) or not os.path.isfile(path):
+            continue
+        raw = os.path.getsize(path)
+        sent = os.path.getsize(path + ".br") if os.path.exists(path + ".br") else raw
+        gz = len(gzip.compress(open(path, "rb").read(), 9))
+        total, total_sent = total + raw, total_sent + sent
+        print(f"  {name}: {raw / 1e6:.3f} MB, gzip -9 {gz / 1e6:.3f} MB, as sent {sent / 1e6:.3f} MB")
+    print(f"  all: {total / 1e6:.2f} MB, as sent {total_sent / 1e6:.2f} MB")
+
+
+def fresh_page(profile, width=412, height=915, density=2.625):
+    browser = cdp.Browser(profile)
+    game = web_test.Game(browser, width, height, density)
+    game.page.send("Network.enable")
+    game.page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    return browser, game
+
+
+def link_times(site, name, bits):
+    profile = tempfile.mkdtemp(prefix="traproad-bench-")
+    browser, game = fresh_page(profile)
+    try:
+        game.page.send("Network.emulateNetworkConditions", {
+            "offline": False, "latency": LATENCY_MS, "downloadThroughput": bits / 8, "uploadThroughput": bits / 8})
+        start = time.monotonic()
+        game.open(site.url + "index.html?seed=1&network=Online")
+        game.wait("typeof Module === 'object' && Module.frames >= 1", 600, "no first frame")
+        first = time.monotonic() - start
+        game.wait(web_test.MENU, 600, "no menu")
+        menu = time.monotonic() - start
+        print(f"  {name}, {LATENCY_MS} ms latency: first frame {first:.2f} s, main menu {menu:.2f} s")
+    finally:
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def longest_frame(site, chapter, level):
+    """Loading, menu, PLAY and the level won by its script, at 4x CPU slowdown."""
+    script = f"chapter{chapter}_level{level}.txt"
+    profile = tempfile.mkdtemp(prefix="traproad-bench-")
+    browser, game = fresh_page(profile)
+    try:
+        # The level reached, stored before the visit that is measured.
+        game.open(site.url + "index.html?seed=1&network=Online&frames=1")
+        game.wait("window.traproadExit !== undefined", 300, "the first visit did not end")
+        prefs = json.dumps({"version": 1, "ints": {"CurrentChapter": chapter, "CurrentLevel": level}})
+        game.page.eval(f"FS.writeFile('/data/prefs.json', {json.dumps(prefs)}); FS.syncfs(false, () => {{}}); 0")
+        game.wait("!Module.saving()", 60, "the stored level did not reach IndexedDB")
+        time.sleep(0.5)
+        game.page.send("Emulation.setCPUThrottlingRate", {"rate": 4})
+        # Every frame's cost, kept by the page from its first frame on.
+        game.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.__ms = [];
+            Object.defineProperty(window, 'Module', { configurable: true, set(m) {
+              Object.defineProperty(window, 'Module', { value: m, writable: true, configurable: true });
+              let v; Object.defineProperty(m, 'frameMs', { get() { return v; }, set(x) { v = x; __ms.push(x); } });
+            }});"""})
+        game.open(site.url + f"index.html?seed=1&network=Online&input=scripts/{script}")
+        game.wait("JSON.stringify(Module.inspect()).includes('\"CurrentState\":\"Win\"')", 1200, "no win")
+        ms = game.page.eval("__ms")
+        after_first = ms[1:]
+        worst = sorted(range(len(after_first)), key=lambda i: after_first[i], reverse=True)[:3]
+        print(f"  chapter {chapter + 1} level {level + 1}: longest frame {max(after_first):.1f} ms"
+              f" (frames {', '.join(str(i + 2) for i in worst)}: "
+              f"{', '.join(f'{after_first[i]:.1f}' for i in worst)} ms), median"
+              f" {sorted(after_first)[len(after_first) // 2]:.2f} ms over {len(ms)} frames")
+    finally:
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
     ap.add_argument("--desktop", default=os.path.join(ROOT, "build", "relwithdebinfo", "app", "traproad"))
+    ap.add_argument("--skip-links", action="store_true")
+    ap.add_argument("--skip-cpu", action="store_true")
     o = ap.parse_args()
-    total = total_gz = 0
-    for name in ("index.html", "traproad.js", "traproad.wasm", "traproad.data"):
-        data = open(os.path.join(o.site, name), "rb").read()
-        gz = len(gzip.compress(data, 9))
-        total, total_gz = total + len(data), total_gz + gz
-        print(f"{name}: {len(data) / 1e6:.2f} MB, gzip {gz / 1e6:.2f} MB")
-    print(f"all: {total / 1e6:.2f} MB, gzip {total_gz / 1e6:.2f} MB")
-
-    script = os.path.join(web_test.SCRIPTS, web_test.LEVEL_SCRIPT)
+    print("sizes:")
+    sizes(o.site)
     site = web_test.Site(o.site)
-    browser = cdp.Browser(tempfile.mkdtemp())
     try:
-        game = web_test.Game(browser)
-        game.page.send("Page.navigate", {"url": site.url + "index.html?seed=1&network=Online"
-                                         f"&input=scripts/{web_test.LEVEL_SCRIPT}"})
-        start = time.monotonic()
-        game.wait("Module.frames >= 1", 300, "no first frame")
-        first = time.monotonic() - start
-        game.wait(f"JSON.stringify(Module.inspect()).includes({web_test.json.dumps(web_test.PLAY)})", 300, "no menu")
-        menu = time.monotonic() - start
-        print(f"navigation to first frame {first:.2f} s, to main menu {menu:.2f} s")
-        game.page.eval("window.__ms = []; Object.defineProperty(Module, 'frameMs', {set(v) { __ms.push([v, performance.now()]); }}); 0")
-        game.wait("JSON.stringify(Module.inspect()).includes('\"CurrentState\":\"Win\"')", 600, "no win")
-        samples = game.page.eval("__ms")
-        ms = sorted(v for v, _ in samples)
-        gaps = sorted(b[1] - a[1] for a, b in zip(samples, samples[1:]))
-        print(f"web frame while playing: the game's own work median {statistics.median(ms):.2f} ms,"
-              f" p99 {ms[int(len(ms) * 0.99)]:.2f} ms; frame to frame (with the drawing) median"
-              f" {statistics.median(gaps):.2f} ms, p99 {gaps[int(len(gaps) * 0.99)]:.2f} ms over {len(ms)} frames")
+        if not o.skip_links:
+            print("links:")
+            for name, bits in LINKS.items():
+                link_times(site, name, bits)
+        if not o.skip_cpu:
+            print("longest frame at 4x CPU slowdown:")
+            for chapter, level in LEVELS:
+                longest_frame(site, chapter, level)
     finally:
-        browser.close()
         site.close()
-    data = tempfile.mkdtemp()
-    frames = 1100
-    env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
-    t = time.monotonic()
-    subprocess.run([o.desktop, "--dt", "0.0166667", "--seed", "1", "--network", "Online", "--data-dir", data,
-                    "--input", script, "--frames", str(frames)], env=env, check=True, capture_output=True)
-    wall = time.monotonic() - t
-    print(f"desktop (offscreen window, unpaced): {1000 * wall / frames:.2f} ms a frame on average over {frames} frames,"
-          " start-up included")
+    if os.path.exists(o.desktop):
+        data = tempfile.mkdtemp()
+        frames = 1100
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+        script = os.path.join(web_test.SCRIPTS, web_test.LEVEL_SCRIPT)
+        t = time.monotonic()
+        subprocess.run([o.desktop, "--dt", "0.0166667", "--seed", "1", "--network", "Online", "--data-dir", data,
+                        "--input", script, "--frames", str(frames)], env=env, check=True, capture_output=True)
+        wall = time.monotonic() - t
+        print(f"desktop (offscreen window, unpaced): {1000 * wall / frames:.2f} ms a frame on average over"
+              f" {frames} frames, start-up included")
 
 
 if __name__ == "__main__":

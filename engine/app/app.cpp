@@ -200,15 +200,21 @@ struct AppRun {
   Renderer* renderer = nullptr;
   clock::time_point last;
   long long frames = 0;
+  float lastDt = 0;
 
   AppRun(const AppOptions& options, const EngineConfig& cfg)
       : o(options), engine(std::make_unique<Engine>(cfg)) {}
 
-  // One frame; false once the run is over.
-  bool Frame() {
-    if (engine->quitRequested()) return false;
-    if (o.frames >= 0 && frames >= o.frames) return false;
-    if (o.seconds >= 0 && engine->time().unscaledTime + 1e-9 >= o.seconds) return false;
+  // One frame, or none while the next scene's files are on their way.
+  FrameResult Frame() {
+    if (engine->quitRequested()) return FrameResult::Over;
+    if (o.frames >= 0 && frames >= o.frames) return FrameResult::Over;
+    if (o.seconds >= 0 && engine->time().unscaledTime + 1e-9 >= o.seconds) return FrameResult::Over;
+    if (engine->sceneLoadWaiting() && !PageDataReady()) {
+      // The waiting time is not the game's: the first frame after it steps as the frame before.
+      last = clock::now() - std::chrono::duration_cast<clock::duration>(std::chrono::duration<float>(lastDt));
+      return FrameResult::Waiting;
+    }
     float dt = o.dt;
     if (!o.headless && !o.dtGiven) {
       auto now = clock::now();
@@ -216,6 +222,7 @@ struct AppRun {
       last = now;
       if (frames == 0) dt = o.dt;
     }
+    lastDt = dt;
     engine->Step(dt);
     ++frames;
     if (!o.headless && !(renderer && renderer->pacesFrames())) {
@@ -224,7 +231,7 @@ struct AppRun {
       auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
       std::this_thread::sleep_until(next);
     }
-    return true;
+    return FrameResult::Ran;
   }
 
   // After the last frame: the --inspect dump. The exit status: 1 when an output asked for on
@@ -344,6 +351,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
                     (o.headless ? std::string(", which --headless leaves out") : std::string()));
   }
   engine.SetBuildScenes(ReadBuildList(engine.assets()));
+  engine.SetSceneLoadGate(PageDataReady);
 
   int first = 0;
   if (!o.scene.empty()) {

@@ -2,8 +2,11 @@
 
 namespace eng {
 
-int RunFrameLoop(std::function<bool()> frame, std::function<int()> finish, std::function<std::string()>) {
-  while (frame()) {
+bool PageDataReady() { return true; }
+
+int RunFrameLoop(std::function<FrameResult()> frame, std::function<int()> finish,
+                 std::function<std::string()>) {
+  while (frame() != FrameResult::Over) {
   }
   return finish();
 }

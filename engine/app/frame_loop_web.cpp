@@ -9,7 +9,7 @@ namespace eng {
 namespace {
 
 struct Loop {
-  std::function<bool()> frame;
+  std::function<FrameResult()> frame;
   std::function<int()> finish;
   std::function<std::string()> inspect;
   std::string lastDump;
@@ -24,7 +24,9 @@ void OneFrame(void* arg) {
   // the Nth until it changes (to step the game frame by frame from the console, or a test).
   if (EM_ASM_INT({ return Module['holdAt'] >= 0 && Module['frames'] >= Module['holdAt']; })) return;
   const double start = emscripten_get_now();
-  if (loop->frame()) {
+  FrameResult result = loop->frame();
+  if (result == FrameResult::Waiting) return;  // the canvas keeps the last frame
+  if (result == FrameResult::Ran) {
     // Frames run so far (with a fixed frame time, the game's clock) and the last one's cost in
     // milliseconds, for the page.
     EM_ASM(
@@ -54,7 +56,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* traproad_inspect() {
   return theLoop->lastDump.c_str();
 }
 
-int RunFrameLoop(std::function<bool()> frame, std::function<int()> finish,
+// The page sets Module.dataReady once the data it fetches after the start is in its files.
+bool PageDataReady() { return EM_ASM_INT({ return Module['dataReady'] !== false; }) != 0; }
+
+int RunFrameLoop(std::function<FrameResult()> frame, std::function<int()> finish,
                  std::function<std::string()> inspect) {
   // Lives as long as the page: the browser calls it after this function has returned.
   auto* loop = new Loop{std::move(frame), std::move(finish), std::move(inspect), {}};

@@ -401,6 +401,9 @@ void Engine::RunStartQueue() {
 // ---------------------------------------------------------------- frame
 
 void Engine::Step(float realDelta) {
+  // A load left waiting by the gate goes first once its files are in, as the end of the frame
+  // before would have done.
+  if (sceneLoadWaiting_ && (!sceneLoadGate_ || sceneLoadGate_())) RunWaitingSceneLoad();
   if (!std::isfinite(realDelta) || realDelta < 0) realDelta = 0;
   ++frameIndex_;
   time_.unscaledDeltaTime = realDelta;
@@ -456,6 +459,15 @@ void Engine::EndOfFrame() {
     }
   }
   ProcessDestroyQueue();
+  if (pendingScene_ >= 0 && sceneLoadGate_ && !sceneLoadGate_()) {
+    sceneLoadWaiting_ = true;
+    return;
+  }
+  RunWaitingSceneLoad();
+}
+
+void Engine::RunWaitingSceneLoad() {
+  sceneLoadWaiting_ = false;
   if (pendingScene_ >= 0) {
     int index = pendingScene_;
     pendingScene_ = -1;

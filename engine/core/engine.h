@@ -97,6 +97,13 @@ class Engine {
   Scene* LoadSceneOrFail(int buildIndex);
   Scene* LoadSceneFileNow(const std::string& assetPath, int buildIndex = -1);
   bool sceneLoadPending() const { return pendingScene_ >= 0; }
+  // Where a scene's files may still be on their way (the browser fetches the bulk of the game's
+  // data while the loading scene shows), the end of a frame asks `ready` before a pending load
+  // and, while it says no, leaves the load waiting. The driver then holds the frames until the
+  // files are in; the next Step runs the waiting load first, so the frames that follow are the
+  // same as where the files were there from the start.
+  void SetSceneLoadGate(std::function<bool()> ready) { sceneLoadGate_ = std::move(ready); }
+  bool sceneLoadWaiting() const { return sceneLoadWaiting_; }
   // Loaded scenes in load order; the persistent scene is not among them.
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
   Scene& persistentScene() { return *persistent_; }
@@ -216,6 +223,9 @@ class Engine {
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> persistent_;
   int pendingScene_ = -1;
+  void RunWaitingSceneLoad();
+  std::function<bool()> sceneLoadGate_;
+  bool sceneLoadWaiting_ = false;
 
   // Live components per hook (0 frame, 1 physics step, 2 after frame); null entries are
   // compacted after each walk.

@@ -25,7 +25,4 @@ inline constexpr const char* kShaderPrologue =
     "#version 330 core\n";
 #endif
 
-// ES has no texture swizzle: one-channel textures are uploaded as white with that alpha.
-inline constexpr bool kHasTextureSwizzle = !TRAPROAD_GLES;
-
 }  // namespace eng::gl

@@ -55,6 +55,20 @@ class MeshRenderer : public Component {
   bool castShadows = true;
   bool receiveShadows = true;
 
+  // What the renderer drew with last: the world matrix and bounds, kept while the transform's
+  // pose stamp, the mesh and its version stay as they were (most renderers never move, and a
+  // matrix walk up the parents for each of them every frame costs a fifth of a frame).
+  struct DrawCache {
+    bool valid = false;
+    bool finite = false;
+    uint64_t stamp = 0;
+    std::weak_ptr<Mesh> mesh;  // kept weak: compared by owner, so a new mesh at an old address differs
+    uint64_t meshVersion = 0;
+    glm::mat4 model{1.f};
+    Bounds bounds;
+  };
+  DrawCache drawCache;
+
   void OnEnable() override { LiveList<MeshRenderer>::Add(this); }
   void OnDisable() override { LiveList<MeshRenderer>::Remove(this); }
   ~MeshRenderer() override { LiveList<MeshRenderer>::Remove(this); }

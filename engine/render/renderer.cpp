@@ -182,6 +182,8 @@ struct Renderer::Gpu {
     std::weak_ptr<Texture> owner;
     GLuint id = 0;
     uint64_t version = 0;
+    int width = 0, height = 0;  // widget textures: the size and kind sent
+    bool alpha = false;
   };
   // One renderer's share of a frame's drawing.
   struct Item {
@@ -225,7 +227,6 @@ struct Renderer::Gpu {
   std::vector<Instance> instances;
   std::vector<ColorVertex> dyn;
   std::vector<UiVertex> uiVerts;
-  std::vector<uint8_t> alphaScratch;  // one-channel textures widened where there is no swizzle
   std::vector<Camera*> cameras;
   std::vector<uint8_t> seen;
   uint64_t frame = 0;
@@ -264,13 +265,14 @@ struct Renderer::Gpu {
         0;
   }
 
-  bool Init(const RendererSettings& settings, std::string& error) {
+  bool Init(const RendererSettings& settings, bool handheld, std::string& error) {
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string renderer = name ? name : "";
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software", "swrast"})
       if (renderer.find(soft) != std::string::npos) software = true;
-    int msaa = settings.msaaSamples >= 0 ? settings.msaaSamples : (software ? 0 : 4);
-    int shadowMapSize = settings.shadowMapSize >= 0 ? settings.shadowMapSize : (software ? 1024 : 2048);
+    int msaa = settings.msaaSamples >= 0 ? settings.msaaSamples : (software ? 0 : handheld ? 2 : 4);
+    int shadowMapSize =
+        settings.shadowMapSize >= 0 ? settings.shadowMapSize : (software || handheld ? 1024 : 2048);
     std::string log;
     bool ok = lit.Build(shaders::kLitVertex, shaders::kLitFragment, log) &&
               depth.Build(shaders::kDepthVertex, shaders::kDepthFragment, log) &&
@@ -496,42 +498,50 @@ struct Renderer::Gpu {
     return g.id;
   }
 
-  GLuint UiTextureOf(const UiTextureStore* store, uint32_t id) {
+  // The GPU copy of a widget texture, brought up to date: a new or resized texture is sent
+  // whole, a change marked as a rectangle (a new glyph) only that rectangle. One-channel
+  // textures stay one byte a pixel on the GPU; `alphaOnly` tells the widget shader.
+  GLuint UiTextureOf(const UiTextureStore* store, uint32_t id, bool& alphaOnly) {
+    alphaOnly = false;
     const UiTexture* t = store ? store->Get(id) : nullptr;
     if (!t || t->width <= 0 || t->height <= 0) return whiteTexture;
-    size_t bpp = t->format == UiTexture::Format::Alpha8 ? 1 : 4;
+    const bool alpha = t->format == UiTexture::Format::Alpha8;
+    const size_t bpp = alpha ? 1 : 4;
     if (t->pixels.size() != static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * bpp)
       return whiteTexture;
+    alphaOnly = alpha;
     uint64_t key = (reinterpret_cast<uintptr_t>(store) << 20) ^ id;
     GpuTexture& g = uiTextures[key];
     if (g.id && g.version == t->version) return g.id;
+    const bool fresh = !g.id || g.width != t->width || g.height != t->height || g.alpha != alpha;
     if (!g.id) glGenTextures(1, &g.id);
-    g.version = t->version;
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (bpp == 1 && gl::kHasTextureSwizzle) {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE,
+    const GLenum format = alpha ? GL_RED : GL_RGBA;
+    glm::ivec4 r = t->changed;
+    const bool rectOnly = !fresh && t->changedVersions > 0 && t->version - g.version == t->changedVersions &&
+                          r.x >= 0 && r.y >= 0 && r.z <= t->width && r.w <= t->height && r.x < r.z && r.y < r.w;
+    if (fresh) {
+      glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, t->width, t->height, 0, format, GL_UNSIGNED_BYTE,
                    t->pixels.data());
-#if !TRAPROAD_GLES
-      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-#endif
-    } else if (bpp == 1) {
-      alphaScratch.resize(t->pixels.size() * 4);
-      for (size_t i = 0; i < t->pixels.size(); ++i) {
-        alphaScratch[i * 4] = alphaScratch[i * 4 + 1] = alphaScratch[i * 4 + 2] = 255;
-        alphaScratch[i * 4 + 3] = t->pixels[i];
-      }
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   alphaScratch.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else if (rectOnly) {
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, t->width);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.z - r.x, r.w - r.y, format, GL_UNSIGNED_BYTE,
+                      t->pixels.data() + (static_cast<size_t>(r.y) * static_cast<size_t>(t->width) +
+                                          static_cast<size_t>(r.x)) * bpp);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     } else {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   t->pixels.data());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, format, GL_UNSIGNED_BYTE, t->pixels.data());
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t->changedVersions = 0;
+    g.version = t->version;
+    g.width = t->width;
+    g.height = t->height;
+    g.alpha = alpha;
     return g.id;
   }
 
@@ -604,7 +614,7 @@ std::unique_ptr<Renderer> Renderer::Create(Engine& engine, const RendererSetting
   if (window) {
     auto r = std::unique_ptr<Renderer>(new Renderer(engine, std::move(window)));
     r->gpu_ = std::make_unique<Gpu>();
-    if (r->gpu_->Init(settings, why)) return r;
+    if (r->gpu_->Init(settings, r->window_->handheld(), why)) return r;
   }
   Log::Error("Renderer: " + why);
   if (error) *error = why;
@@ -745,8 +755,21 @@ void Renderer::Render() {
   for (MeshRenderer* r : LiveList<MeshRenderer>::All()) {
     Gpu::GpuMesh* gm = g.Upload(r->mesh());
     if (!gm) continue;
-    glm::mat4 model = r->transform().localToWorld();
-    if (!FiniteMatrix(model)) continue;
+    MeshRenderer::DrawCache& dc = r->drawCache;
+    const uint64_t stamp = r->transform().poseStamp();
+    const std::shared_ptr<Mesh>& mesh = r->mesh();
+    if (!dc.valid || dc.stamp != stamp || dc.meshVersion != mesh->version() || dc.mesh.owner_before(mesh) ||
+        mesh.owner_before(dc.mesh)) {
+      dc.model = r->transform().localToWorld();
+      dc.finite = FiniteMatrix(dc.model);
+      if (dc.finite) dc.bounds = mesh->bounds().Transformed(dc.model);
+      dc.stamp = stamp;
+      dc.mesh = mesh;
+      dc.meshVersion = mesh->version();
+      dc.valid = true;
+    }
+    if (!dc.finite) continue;
+    const glm::mat4& model = dc.model;
     const Material* mat = r->sharedMaterials().empty() ? nullptr : r->sharedMaterials()[0].get();
     static const Material plain;
     if (!mat) mat = &plain;
@@ -759,7 +782,7 @@ void Renderer::Render() {
     it.receive = r->receiveShadows;
     it.casts = r->castShadows;
     it.transparent = mat->transparent();
-    it.bounds = r->mesh()->bounds().Transformed(model);
+    it.bounds = dc.bounds;
     Color e = mat->GetColor("_EmissionColor");
     it.inst = {model, Finite(mat->color()),
                glm::vec4(Finite(e)) * glm::vec4(1, 1, 1, 0) +
@@ -1115,7 +1138,9 @@ void Renderer::Render() {
         i = j;
         continue;
       }
-      glBindTexture(GL_TEXTURE_2D, g.UiTextureOf(uiTextures, quads[i].texture));
+      bool alphaOnly = false;
+      glBindTexture(GL_TEXTURE_2D, g.UiTextureOf(uiTextures, quads[i].texture, alphaOnly));
+      g.ui.Set("uAlphaOnly", alphaOnly ? 1 : 0);
       size_t bytes = g.uiVerts.size() * sizeof(UiVertex);
       if (bytes > g.uiCapacity) g.uiCapacity = std::max(bytes, g.uiCapacity * 2);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.uiCapacity), nullptr, GL_STREAM_DRAW);

@@ -34,7 +34,9 @@ struct RendererSettings {
   WindowSettings window;
   // Negative values choose by the GPU: on graphics hardware 4x multisampling and a 2048 pixel
   // shadow map; on a software rasteriser (where multisampling costs more than the whole rest of
-  // the frame) no multisampling, edge smoothing instead, and a 1024 pixel shadow map.
+  // the frame) no multisampling, edge smoothing instead, and a 1024 pixel shadow map; on a
+  // phone's screen (Window::handheld) 2x multisampling and a 1024 pixel shadow map, which would
+  // otherwise be the largest target of the frame, for a GPU that shares memory and power.
   int msaaSamples = -1;    // 0 or 1: no multisampling
   int shadowMapSize = -1;  // pixels per side; 0 turns shadows off
   int smoothEdges = -1;    // a post pass that softens jagged edges: 1 on, 0 off

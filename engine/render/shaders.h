@@ -242,7 +242,12 @@ in vec2 vUV;
 in vec4 vColor;
 out vec4 oColor;
 uniform sampler2D uTex;
-void main() { oColor = vColor * texture(uTex, vUV); }
+uniform int uAlphaOnly;  // a one-channel texture (glyph pages): white, with the channel as alpha
+void main() {
+  vec4 t = texture(uTex, vUV);
+  if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+  oColor = vColor * t;
+}
 )";
 
 }  // namespace eng::shaders

@@ -64,6 +64,9 @@ class Window {
   bool vsync() const { return vsync_; }
   // True with a driver that shows nothing (offscreen): frames are then paced by the caller.
   bool headlessDriver() const { return headlessDriver_; }
+  // True on a phone's or tablet's screen (the browser build on a touch-first device): the
+  // renderer chooses lighter targets there.
+  bool handheld() const { return handheld_; }
 
   struct Web;  // the browser backend's state (events gathered between frames)
 
@@ -80,6 +83,7 @@ class Window {
   Web* web_ = nullptr;
   bool vsync_ = false;
   bool headlessDriver_ = false;
+  bool handheld_ = false;
   std::map<long long, int> fingers_;  // platform finger id -> pointer id
 };
 

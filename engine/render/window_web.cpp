@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -159,39 +160,91 @@ void Listen(Window::Web* web, bool on) {
   emscripten_set_visibilitychange_callback(user, EM_TRUE, cb(OnVisibility));
 }
 
-// Keeps the canvas's drawing buffer at its shown size times the screen's pixel density.
-glm::ivec2 FitCanvas() {
-  double cssW = 0, cssH = 0;
-  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-  double ratio = emscripten_get_device_pixel_ratio();
-  if (!(ratio > 0) || !std::isfinite(ratio)) ratio = 1;
-  auto px = [&](double css) {
-    double v = css * ratio;
-    return std::isfinite(v) && v >= 1 ? static_cast<int>(std::min(std::lround(v), 8192L)) : 1;
+// The canvas's shown size in CSS pixels and the screen's pixel density, as the page's resize
+// observer last reported them: reading the layout from the frame would make the browser work it
+// out again on every frame.
+struct CanvasSize {
+  double cssW = 0, cssH = 0, ratio = 1;
+  bool changed = true;
+};
+CanvasSize canvasSize;
+
+EM_JS(void, WatchCanvasSize, (), {
+  const canvas = document.querySelector('#canvas');
+  if (!canvas) return;
+  const report = () => {
+    const r = canvas.getBoundingClientRect();
+    Module['_traproad_canvas_resized'](r.width, r.height, window.devicePixelRatio || 1);
   };
-  glm::ivec2 want(px(cssW), px(cssH));
+  if (typeof ResizeObserver === 'function') new ResizeObserver(report).observe(canvas);
+  // A changed density (zoom, another screen) comes with a resize of the page, not of the canvas.
+  window.addEventListener('resize', report);
+  report();
+});
+
+// Most pixels of the drawing buffer: a phone's screen (412 x 915 CSS pixels at a density of
+// 2.625 is 2.6 million) is drawn at a lower density, scaled up by the browser, rather than
+// spending the GPU's time and memory on pixels the eye barely tells apart.
+constexpr double kMaxDensity = 2.0;
+constexpr double kMaxPixels = 2.0e6;
+
+// The drawing buffer's size for the shown size: the CSS size times the density, with the
+// density capped so the buffer stays within kMaxDensity and kMaxPixels.
+glm::ivec2 BufferSize(double cssW, double cssH, double ratio) {
+  if (!(ratio > 0) || !std::isfinite(ratio)) ratio = 1;
+  if (!(cssW > 0) || !std::isfinite(cssW)) cssW = 1;
+  if (!(cssH > 0) || !std::isfinite(cssH)) cssH = 1;
+  ratio = std::min(ratio, kMaxDensity);
+  const double area = cssW * cssH * ratio * ratio;
+  if (area > kMaxPixels) ratio *= std::sqrt(kMaxPixels / area);
+  auto px = [&](double css) {
+    double v = std::floor(css * ratio);
+    return v >= 1 ? static_cast<int>(std::min(v, 8192.0)) : 1;
+  };
+  return {px(cssW), px(cssH)};
+}
+
+// Keeps the canvas's drawing buffer at the size for its shown size, when that changed.
+void FitCanvas() {
+  if (!canvasSize.changed) return;
+  canvasSize.changed = false;
+  glm::ivec2 want = BufferSize(canvasSize.cssW, canvasSize.cssH, canvasSize.ratio);
   int w = 0, h = 0;
   emscripten_get_canvas_element_size(kCanvas, &w, &h);
   if (w != want.x || h != want.y) emscripten_set_canvas_element_size(kCanvas, want.x, want.y);
-  return want;
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void traproad_canvas_resized(double cssW, double cssH, double ratio) {
+  if (cssW == canvasSize.cssW && cssH == canvasSize.cssH && ratio == canvasSize.ratio) return;
+  canvasSize = {cssW, cssH, ratio, true};
+}
 
 std::unique_ptr<Window> Window::Open(const WindowSettings&, std::string& error) {
   std::unique_ptr<Window> w(new Window());
   w->web_ = new Web();
   Web* web = w->web_;
+  emscripten_get_element_css_size(kCanvas, &canvasSize.cssW, &canvasSize.cssH);
+  canvasSize.ratio = emscripten_get_device_pixel_ratio();
+  canvasSize.changed = true;
+  WatchCanvasSize();
   FitCanvas();
+  // A phone or tablet (touch first, a small screen): the renderer keeps its targets light there.
+  w->handheld_ = EM_ASM_INT({
+    const touch = (window.matchMedia && matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0;
+    return touch && Math.min(screen.width, screen.height) < 1100;
+  }) != 0;
 
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
   attrs.minorVersion = 0;
   attrs.alpha = EM_FALSE;
-  attrs.depth = EM_TRUE;
-  attrs.stencil = EM_TRUE;
-  attrs.antialias = EM_FALSE;  // the renderer keeps its own multisampled target
+  // The renderer draws into its own targets and copies only the colour to the canvas.
+  attrs.depth = EM_FALSE;
+  attrs.stencil = EM_FALSE;
+  attrs.antialias = EM_FALSE;
   attrs.preserveDrawingBuffer = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   attrs.enableExtensionsByDefault = EM_TRUE;
@@ -224,8 +277,7 @@ glm::ivec2 Window::drawableSize() const {
 }
 
 glm::vec2 Window::ToScreen(float x, float y) const {
-  double cssW = 0, cssH = 0;
-  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+  const double cssW = canvasSize.cssW, cssH = canvasSize.cssH;
   glm::ivec2 d = drawableSize();
   float sx = cssW > 0 ? static_cast<float>(d.x / cssW) : 1.f;
   float sy = cssH > 0 ? static_cast<float>(d.y / cssH) : 1.f;

@@ -4,6 +4,7 @@
 //
 // Screen pixels follow the input convention: origin at the bottom-left corner of the drawable
 // area, x right, y up.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -72,6 +73,21 @@ struct UiTexture {
   Format format = Format::Rgba8;
   std::vector<uint8_t> pixels;  // rows top first; 4 bytes (RGBA) or 1 byte (alpha) per pixel
   uint64_t version = 1;
+
+  // A change of the pixels in a rectangle (a new glyph on an atlas page): moves the version on
+  // and widens the changed area, so the renderer sends only that area. A version moved any
+  // other way sends the whole texture.
+  void MarkChanged(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    if (changedVersions == 0) changed = {x, y, x + w, y + h};
+    else changed = {std::min(changed.x, x), std::min(changed.y, y), std::max(changed.z, x + w), std::max(changed.w, y + h)};
+    ++changedVersions;
+    ++version;
+  }
+  // Read and reset by the renderer when it uploads: the area (x0, y0, x1, y1) changed by the
+  // last `changedVersions` version moves.
+  mutable glm::ivec4 changed{0};
+  mutable uint64_t changedVersions = 0;
 };
 
 class UiTextureStore {

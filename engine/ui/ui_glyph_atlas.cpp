@@ -74,7 +74,7 @@ const UiGlyphAtlas::Glyph* UiGlyphAtlas::Get(const UiFont& font, int glyph, int 
     for (int row = 0; row < bmp.height; ++row)
       std::memcpy(&t->pixels[static_cast<size_t>(y + row) * kPageSize + static_cast<size_t>(x)],
                   &bmp.alpha[static_cast<size_t>(row) * static_cast<size_t>(bmp.width)], static_cast<size_t>(bmp.width));
-    ++t->version;
+    t->MarkChanged(x, y, bmp.width, bmp.height);
     g.texture = page;
     g.uvMin = {float(x) / kPageSize, float(y) / kPageSize};
     g.uvMax = {float(x + bmp.width) / kPageSize, float(y + bmp.height) / kPageSize};

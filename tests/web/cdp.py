@@ -105,6 +105,7 @@ class Page:
         target = browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         self.session = browser.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         self.console = []  # (level, text)
+        self.handlers = []  # called with (method, params) for each of this tab's events
         browser.listeners.append(self._event)
         for domain in ("Runtime", "Log", "Page"):
             self.send(domain + ".enable")
@@ -113,6 +114,8 @@ class Page:
         if msg.get("sessionId") != self.session:
             return
         method, p = msg.get("method"), msg.get("params", {})
+        for handler in list(self.handlers):
+            handler(method, p)
         if method == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in p.get("args", []))
             self.console.append((p.get("type"), text))

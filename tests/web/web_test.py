@@ -5,18 +5,24 @@ touch-enabled page, checked against the desktop build on the same machine:
 - touch: the loading scene shows, PLAY is tapped, the on-screen forward button held and JUMP
   tapped by touch events at the recorded script's times, and the first level is won with a
   clean console; a reload then starts at the next level (progress in IndexedDB);
+- offline: with the site's server stopped after those visits, a reload reaches the main menu
+  from the service worker's copies and PLAY starts the stored level;
 - script: the same level won by its recorded script (?input=) with the same seed and frame time
   ends as in the desktop build, with the player in the same place, and the main menu and play
   frames look like the desktop build's (same objects in the same places, within a tolerance for
-  the different rasterisers).
+  the different rasterisers);
+- phone: on a phone's page (412 x 915 CSS pixels at a density of 2.625) the bytes on the wire of
+  a first visit up to the main menu stay within 2.0 MB, and the largest render target (the
+  canvas's drawing buffer, every texture or renderbuffer drawn into) within 2.1 million pixels.
+
+Nothing here depends on the machine's speed: no check is a time.
 
 Usage: web_test.py --site build/web --desktop build/relwithdebinfo/app/traproad
 Prints one line per check and closes with "N passed, N failed".
 """
 import argparse
 import base64
-import functools
-import http.server
+import hashlib
 import json
 import math
 import os
@@ -24,14 +30,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import cdp  # noqa: E402
-
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "web"))
+import cdp  # noqa: E402
+import serve  # noqa: E402
+
 SCRIPTS = os.path.join(ROOT, "tests", "levels", "scripts")
 LEVEL_SCRIPT = "chapter0_level0.txt"  # the first level of the first chapter
 WIDTH, HEIGHT = 540, 960
@@ -146,26 +153,25 @@ def image_difference(a_png, b_png):
 # ---- the site and the two builds --------------------------------------------------------------
 
 class Site:
-    """The web build on 127.0.0.1, with the recorded scripts under /scripts/."""
+    """The web build on 127.0.0.1, served as a static host would (web/serve.py), with the
+    recorded scripts under /scripts/. close() takes it off the network; open() brings it back
+    on the same address (the same origin, so the page's storage and service worker stay)."""
 
     def __init__(self, site_dir):
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def translate_path(self, path):
-                clean = path.split("?", 1)[0].split("#", 1)[0]
-                if clean.startswith("/scripts/"):
-                    return os.path.join(SCRIPTS, os.path.basename(clean))
-                return super().translate_path(path)
+        self.site_dir = site_dir
+        self.port = 0
+        self.server = None
+        self.open()
+        self.url = self.server.url
 
-            def log_message(self, *args):
-                pass
-
-        handler = functools.partial(Handler, directory=site_dir)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+    def open(self):
+        self.server = serve.make_server(self.site_dir, self.port, extra={"/scripts/": SCRIPTS})
+        self.port = self.server.port
 
     def close(self):
-        self.server.shutdown()
+        if self.server:
+            self.server.close()
+            self.server = None
 
 
 def run_desktop(exe, script_text, seconds, shots, work):
@@ -195,10 +201,11 @@ def run_desktop(exe, script_text, seconds, shots, work):
 class Game:
     """The page in a phone-sized tab with touch emulation."""
 
-    def __init__(self, browser):
+    def __init__(self, browser, width=WIDTH, height=HEIGHT, density=1):
         self.page = cdp.Page(browser)
+        self.height = height
         self.page.send("Emulation.setDeviceMetricsOverride",
-                       {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
+                       {"width": width, "height": height, "deviceScaleFactor": density, "mobile": True})
         self.page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         self.touches = {}
 
@@ -237,7 +244,7 @@ class Game:
         rect = component(obj, "UiRect")
         (x0, y0), (x1, y1) = rect["screenMin"], rect["screenMax"]
         # Screen pixels have their origin at the bottom-left; the page's at the top-left.
-        return (x0 + x1) / 2, HEIGHT - (y0 + y1) / 2
+        return (x0 + x1) / 2, self.height - (y0 + y1) / 2
 
     def touch(self, kind, touch_id, point=None):
         """touchStart adds a finger (the event lists every finger down); touchEnd lifts one (the
@@ -249,6 +256,35 @@ class Game:
             points = {touch_id: self.touches.pop(touch_id)}
         self.page.send("Input.dispatchTouchEvent", {
             "type": kind, "touchPoints": [{"x": p[0], "y": p[1], "id": i} for i, p in points.items()]})
+
+
+# Sizes of what the page's WebGL draws into: every texture and renderbuffer attached to a frame
+# buffer, and the canvas's drawing buffer. window.__largestTarget() gives the largest in pixels.
+TARGET_WATCH = """
+(() => {
+  const P = window.WebGL2RenderingContext && WebGL2RenderingContext.prototype;
+  if (!P) return;
+  const sizes = new WeakMap();
+  let largest = 0;
+  const wrap = (name, after) => {
+    const f = P[name];
+    P[name] = function () { const r = f.apply(this, arguments); after(this, arguments); return r; };
+  };
+  wrap('texImage2D', (gl, a) => { if (a[1] === 0 && typeof a[3] === 'number' && typeof a[4] === 'number')
+    sizes.set(gl.getParameter(gl.TEXTURE_BINDING_2D), [a[3], a[4]]); });
+  wrap('texStorage2D', (gl, a) => sizes.set(gl.getParameter(gl.TEXTURE_BINDING_2D), [a[3], a[4]]));
+  wrap('renderbufferStorage', (gl, a) => sizes.set(gl.getParameter(gl.RENDERBUFFER_BINDING), [a[2], a[3]]));
+  wrap('renderbufferStorageMultisample', (gl, a) =>
+    sizes.set(gl.getParameter(gl.RENDERBUFFER_BINDING), [a[3], a[4]]));
+  const note = (o) => { const s = o && sizes.get(o); if (s) largest = Math.max(largest, s[0] * s[1]); };
+  wrap('framebufferTexture2D', (gl, a) => note(a[3]));
+  wrap('framebufferRenderbuffer', (gl, a) => note(a[3]));
+  window.__largestTarget = () => {
+    const c = document.getElementById('canvas');
+    return Math.max(largest, c ? c.width * c.height : 0);
+  };
+})();
+"""
 
 
 # ---- the checks -------------------------------------------------------------------------------
@@ -329,6 +365,119 @@ def play_by_touch(game, checks, site, script_text):
     game.page.eval("Module.holdAt = undefined")
 
 
+GAME_MANAGER = ("(() => { const d = Module.inspect(); const f = (o) => o.components &&"
+                " o.components.find(c => c.type === 'GameManager');"
+                " for (const s of d.scenes) for (const o of s.objects) { const c = f(o); if (c) return c.fields; }"
+                " return null; })()")
+MENU = f"(() => {{ const d = Module.inspect(); return JSON.stringify(d).includes({json.dumps(PLAY)}); }})()"
+
+
+def offline_start(game, checks, site):
+    """After the visits so far, with the server stopped: a reload reaches the main menu and a tap
+    on PLAY starts the stored level (the second of the first chapter)."""
+    game.wait("navigator.serviceWorker.controller !== null && window.traproadOffline === true", 120,
+              "the service worker did not take the page over")
+    game.wait("!Module.saving()", 60, "the saved files did not reach IndexedDB")
+    site.close()
+    try:
+        game.page.console.clear()
+        game.page.send("Page.reload")
+        game.started()
+        game.wait(MENU, 120, "no main menu offline")
+        play = find(game.dump(), PLAY)
+        checks.check(play is not None and play.get("active"), "offline, a reload reaches the main menu")
+        game.touch("touchStart", 12, game.centre(play))
+        time.sleep(0.3)
+        game.touch("touchEnd", 12)
+        gm = game.wait("(() => { const g = " + GAME_MANAGER + "; return g && g.CurrentState === 'Playing' ? g : null; })()",
+                       120, "PLAY did not start a level offline")
+        checks.check(gm.get("currentChapterIndex") == 0 and gm.get("currentLevelIndex") == 1,
+                     "offline, PLAY starts the stored level",
+                     f"chapter {gm.get('currentChapterIndex')} level {gm.get('currentLevelIndex')}")
+        errors = game.page.errors()
+        checks.check(not errors, "no console error offline", "\n".join(errors[:10]))
+    finally:
+        site.open()
+
+
+def new_build(game, checks, served):
+    """Puts a new build in the site's place (its page changed, so its worker's list and stamp
+    differ), reloads: the page says a new version is ready; taking it reloads into the new
+    build, whose worker keeps only its own cache."""
+    page = os.path.join(served, "index.html")
+    old_digest = hashlib.sha256(open(page, "rb").read()).hexdigest()
+    with open(page) as f:
+        html = f.read()
+    with open(page, "w") as f:
+        f.write(html.replace("</head>", '<meta name="build" content="next">\n</head>', 1))
+    for suffix in (".br", ".gz"):
+        if os.path.exists(page + suffix):
+            os.remove(page + suffix)
+    new_digest = hashlib.sha256(open(page, "rb").read()).hexdigest()
+    worker = os.path.join(served, "sw.js")
+    text = open(worker).read()
+    old_stamp = text.split("const BUILD = '", 1)[1].split("'", 1)[0]
+    assert old_digest in text, "the worker does not list the page's digest"
+    text = text.replace(old_digest, new_digest).replace(f"const BUILD = '{old_stamp}'", "const BUILD = 'next'")
+    for suffix in (".br", ".gz"):
+        if os.path.exists(worker + suffix):
+            os.remove(worker + suffix)
+    with open(worker, "w") as f:
+        f.write(text)
+    game.page.send("Page.reload")
+    game.started()
+    game.wait(MENU, 120, "no main menu before the update")
+    offered = game.wait("!document.getElementById('update').classList.contains('hidden')", 120,
+                        "the page did not say a new version is ready")
+    running_old = game.page.eval("document.querySelector('meta[name=build]') === null")
+    checks.check(offered and running_old, "a new build is offered while the page runs the old one")
+    game.page.eval("document.querySelector('#update button').click(); 0")
+    game.wait("document.querySelector('meta[name=build]') !== null && typeof Module === 'object'"
+              " && Module.calledRun === true", 120, "taking the new version did not start it")
+    game.wait(MENU, 120, "no main menu in the new build")
+    kept = game.page.eval("caches.keys().then((k) => k.filter((n) => n.startsWith('traproad-')))")
+    checks.check(kept == ["traproad-next"], "the new build runs with only its own kept files", str(kept))
+
+
+WIRE_LIMIT = 2.0e6      # bytes of a first visit up to the main menu, as sent (compressed)
+TARGET_LIMIT = 2.1e6    # pixels of the largest render target on a phone's screen
+PHONE = (412, 915, 2.625)
+
+
+def phone_visit(browser, checks, site):
+    """A first visit on a phone's page, nothing kept: the bytes on the wire up to the main menu
+    with the rest of the data in, and the largest render target."""
+    game = Game(browser, *PHONE)
+    game.page.send("Storage.clearDataForOrigin", {"origin": site.url.rstrip("/"), "storageTypes": "all"})
+    game.page.send("Network.enable")
+    game.page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    game.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": TARGET_WATCH})
+    wire = {}
+
+    def on_event(method, p):
+        if method == "Network.loadingFinished":
+            wire[p["requestId"]] = p.get("encodedDataLength", 0)
+    game.page.handlers.append(on_event)
+    try:
+        game.open(site.url + f"index.html?seed={SEED}&network=Online")
+        game.started()
+        game.wait(MENU, 300, "no main menu on the phone's page")
+        game.wait("Module.dataReady === true", 300, "the rest of the data did not come")
+        time.sleep(1)  # the last requests' ends
+        total = sum(wire.values())
+        print(f"bytes on the wire, first visit to the main menu: {total / 1e6:.2f} MB in {len(wire)} requests")
+        checks.check(total <= WIRE_LIMIT, f"a first visit sends at most {WIRE_LIMIT / 1e6:.1f} MB",
+                     f"{total / 1e6:.2f} MB")
+        largest = game.page.eval("window.__largestTarget()")
+        print(f"largest render target on a {PHONE[0]} x {PHONE[1]} page at {PHONE[2]}: {largest / 1e6:.2f} Mpx")
+        checks.check(largest <= TARGET_LIMIT, f"no render target above {TARGET_LIMIT / 1e6:.1f} Mpx on a phone",
+                     f"{largest / 1e6:.2f} Mpx")
+        errors = game.page.errors()
+        checks.check(not errors, "no console error on the phone's page", "\n".join(errors[:10]))
+    finally:
+        game.page.handlers.remove(on_event)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
@@ -343,7 +492,11 @@ def main():
     seconds = last + 4  # the win walk and the level's end, as in the level tests
 
     checks = Checks()
-    site = Site(opts.site)
+    # A copy of the site: the update check puts a new build in its place.
+    served = os.path.join(work, "site")
+    shutil.rmtree(served, ignore_errors=True)
+    shutil.copytree(opts.site, served)
+    site = Site(served)
     profile = tempfile.mkdtemp(prefix="traproad-chromium-")
     browser = cdp.Browser(profile)
     try:
@@ -376,13 +529,15 @@ def main():
         game.started()
         game.wait(f"(() => {{ const d = Module.inspect(); return JSON.stringify(d).includes({json.dumps(PLAY)}); }})()",
                   120, "no main menu after the reload")
-        gm = game.wait("(() => { const d = Module.inspect(); const f = (o) => o.components &&"
-                       " o.components.find(c => c.type === 'GameManager');"
-                       " for (const s of d.scenes) for (const o of s.objects) { const c = f(o); if (c) return c.fields; }"
-                       " return null; })()", 120, "no game manager after the reload")
+        gm = game.wait(GAME_MANAGER, 120, "no game manager after the reload")
         checks.check(gm.get("currentChapterIndex") == 0 and gm.get("currentLevelIndex") == 1,
                      "after a reload the game starts at the next level",
                      f"chapter {gm.get('currentChapterIndex')} level {gm.get('currentLevelIndex')}")
+
+        # -- offline: the server stopped, the page from the service worker's copies --
+        offline_start(game, checks, site)
+        # -- a new build on the site: the page offers it and, when taken, runs it alone --
+        new_build(game, checks, served)
 
         # -- the recorded script, against the desktop build --
         game.page.send("Storage.clearDataForOrigin", {"origin": site.url.rstrip("/"), "storageTypes": "all"})
@@ -425,6 +580,8 @@ def main():
         # The comparison tells different frames apart.
         mean, p95 = image_difference(web_images["menu.png"], desk_images["play.png"])
         checks.check(mean >= 6 or p95 >= 20, "the menu and play frames differ", f"mean {mean:.2f} p95 {p95:.2f}")
+        # -- a phone's first visit --
+        phone_visit(browser, checks, site)
     except Exception as e:  # a step that could not run is a failure with its reason
         checks.check(False, "the browser test ran to the end", repr(e))
     finally:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
@@ -236,6 +237,37 @@ TEST_F(LifecycleTest, ASceneSwitchedToThatDoesNotLoadEndsTheRunAsFailed) {
   engine->LoadScene(3);
   engine->Step(0.01f);
   EXPECT_EQ(engine->failure(), "The game cannot go on: the scene with build index 3 did not load");
+}
+
+// The browser fetches the bulk of the data while the loading scene shows: a load asked for
+// before the files are in waits (the old scene goes on, untouched), and the next frame after
+// they are in begins with it, so that frame runs in the new scene as it would have anyway.
+TEST_F(LifecycleTest, SceneLoadGateHoldsTheLoadUntilTheFilesAreIn) {
+  WriteAsset("a.json", R"({"objects": [{"name": "Splash"}]})");
+  WriteAsset("b.json", R"({"objects": [{"name": "Game", "components": [{"type": "Recorder", "label": "g"}]}]})");
+  engine->SetBuildScenes({"a.json", "b.json"});
+  bool filesIn = false;
+  engine->SetSceneLoadGate([&] { return filesIn; });
+  engine->LoadSceneNow(0);  // a load at once is the caller's own, never held
+  Ref<Object> splash = engine->FindObjectByName("Splash");
+  ASSERT_TRUE(splash);
+  engine->LoadScene(1);
+  engine->Step(0.01f);
+  EXPECT_TRUE(engine->sceneLoadWaiting());
+  EXPECT_TRUE(engine->sceneLoadPending());
+  EXPECT_TRUE(splash);
+  EXPECT_FALSE(engine->FindObjectByName("Game"));
+
+  filesIn = true;
+  trace.clear();
+  engine->Step(0.01f);
+  EXPECT_FALSE(engine->sceneLoadWaiting());
+  EXPECT_FALSE(splash);
+  ASSERT_TRUE(engine->FindObjectByName("Game"));
+  EXPECT_EQ(engine->scenes().back()->buildIndex(), 1);
+  // The frame after the files came in is the new scene's first.
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "g.first"), trace.end());
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "g.frame"), trace.end());
 }
 
 }  // namespace

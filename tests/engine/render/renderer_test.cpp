@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/engine.h"
@@ -121,6 +122,43 @@ TEST_F(RendererTest, DisabledRenderersAndThingsOutsideTheViewAreNotDrawn) {
   EXPECT_EQ(CountWhere(0, width, Red), 0);
 }
 
+// The renderer keeps each renderer's world matrix while its pose stays: a move of the object,
+// of a parent, a new parent, or a mesh changed in place all show in the next frame.
+TEST_F(RendererTest, MovesOfTheObjectItsParentsAndItsMeshShowInTheNextFrame) {
+  Object& holder = engine->CreateObject("Holder");
+  MeshRenderer* box = Box({2, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
+  box->transform().SetParent(&holder.transform(), true);
+  auto onRight = [&] { return CountWhere(width / 2, width, Red); };
+  auto onLeft = [&] { return CountWhere(0, width / 2, Red); };
+  Draw();
+  ASSERT_GT(onRight(), 1000);
+  holder.transform().SetPosition({-4, 0, 0});  // the parent moves: the box goes left
+  Draw();
+  EXPECT_EQ(onRight(), 0);
+  EXPECT_GT(onLeft(), 1000);
+  Object& other = engine->CreateObject("Other");
+  other.transform().SetPosition({8, 0, 0});
+  box->transform().SetParent(&other.transform(), false);  // local (2, 0, 0) under x = 8: out of view
+  Draw();
+  EXPECT_EQ(onRight() + onLeft(), 0);
+  EXPECT_EQ(renderer->stats().renderersCulled, 1);
+  box->transform().SetLocalPosition({-10, 0, 0});  // world x = -2
+  Draw();
+  EXPECT_GT(onLeft(), 1000);
+  // Out of view again, with a mesh of its own, which is then moved into view in place: the
+  // bounds that culling reads follow the mesh's change.
+  box->transform().SetLocalPosition({-16, 0, 0});  // world x = -8
+  auto mesh = Mesh::Builtin(BuiltinMesh::Box)->Clone();
+  box->SetMesh(mesh);
+  Draw();
+  EXPECT_EQ(renderer->stats().renderersCulled, 1);
+  for (glm::vec3& v : mesh->vertices) v.x += 8;
+  mesh->MarkChanged();
+  Draw();
+  EXPECT_EQ(renderer->stats().renderersCulled, 0);
+  EXPECT_GT(onLeft() + onRight(), 1000);
+}
+
 TEST_F(RendererTest, MaterialInstanceChangesShowOnTheirRendererOnly) {
   MeshRenderer* a = Box({-2, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
   MeshRenderer* b = Box({2, 0, 0}, {1, 0, 0, 1}, ShadingModel::Unlit);
@@ -155,6 +193,47 @@ TEST_F(RendererTest, WidgetQuadsAndDebugDrawingGoOverTheScene) {
   Draw();
   EXPECT_TRUE(Red(At(width / 2, height / 2)));
   EXPECT_FALSE(NotBlack(At(30, height - 30)));
+}
+
+// A one-channel widget texture (a glyph page) is drawn white with its channel as alpha; a change
+// marked as a rectangle reaches the screen with what was there before kept, and a version moved
+// without a rectangle sends the whole texture.
+TEST_F(RendererTest, OneChannelWidgetTexturesShowEachChangeWhetherARectangleOrTheWhole) {
+  UiTextureStore store;
+  UiTexture page;
+  page.width = page.height = 64;
+  page.format = UiTexture::Format::Alpha8;
+  page.pixels.assign(64 * 64, 0);
+  uint32_t id = store.Add(page);
+  UiDrawList list;
+  UiQuad q;
+  q.box = {{10, 10}, {74, 74}};  // one screen pixel per texel
+  q.color = {0, 1, 0, 1};
+  q.texture = id;
+  list.quads.push_back(q);
+  renderer->SetUiLayer(&list, &store);
+  auto green = [&] { return CountWhere(0, 100, [](Pixel p) { return p.g > 200 && p.r < 40; }); };
+  auto fill = [&](int x0, int y0, int n) {
+    UiTexture* t = store.GetMutable(id);
+    for (int y = y0; y < y0 + n; ++y)
+      for (int x = x0; x < x0 + n; ++x) t->pixels[static_cast<size_t>(y * 64 + x)] = 255;
+    t->MarkChanged(x0, y0, n, n);
+  };
+  Draw();
+  EXPECT_EQ(green(), 0);
+  fill(8, 8, 16);
+  Draw();
+  EXPECT_NEAR(green(), 256, 40);
+  fill(40, 36, 16);  // two changes before the next frame: both rectangles arrive
+  fill(2, 44, 8);
+  Draw();
+  EXPECT_NEAR(green(), 256 + 256 + 64, 80);
+  UiTexture* t = store.GetMutable(id);
+  std::fill(t->pixels.begin(), t->pixels.end(), uint8_t{255});
+  ++t->version;
+  Draw();
+  EXPECT_NEAR(green(), 64 * 64, 300);
+  renderer->SetUiLayer(nullptr, nullptr);
 }
 
 TEST_F(RendererTest, TheWidgetModuleIsToldTheDrawableSize) {
