@@ -1,8 +1,11 @@
 #include "engine/core/engine.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <csignal>
 
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -13,6 +16,30 @@
 namespace eng {
 
 Engine* Engine::current_ = nullptr;
+
+namespace {
+
+// The signal that asked the process to end, 0 while none has.
+volatile std::sig_atomic_t quitSignal = 0;
+
+extern "C" void OnQuitSignal(int signal) { quitSignal = signal; }
+
+}  // namespace
+
+void Engine::QuitOnTerminationSignals() {
+#ifndef __EMSCRIPTEN__
+  struct sigaction action = {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  // Calls the signal interrupts go on (a save's writes); the handler is a one-time one, so a
+  // second signal finds the default action and ends the process.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+#endif
+}
+
+bool Engine::quitRequested() const { return quit_ || quitSignal != 0; }
 
 struct Engine::RoutineSlot {
   Routine::Handle h;
@@ -53,6 +80,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 }
 
 Engine::~Engine() {
+  if (const int signal = quitSignal)
+    Log::Info(signal == SIGINT ? "SIGINT: the game ends as after a quit" : "SIGTERM: the game ends as after a quit");
   // Tear down scenes first so components can still reach modules in their destroy hooks.
   UnloadScenes();
   persistent_->unloading_ = true;

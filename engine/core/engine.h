@@ -152,13 +152,18 @@ class Engine {
   // ---- frame loop ----
   // Runs one frame with `realDelta` seconds of real time since the previous frame.
   void Step(float realDelta);
-  bool quitRequested() const { return quit_; }
+  // Quit() was called, or the process was asked to end by a signal (QuitOnTerminationSignals).
+  bool quitRequested() const;
   void Quit() { quit_ = true; }
   // Ends the run because the game cannot go on (a scene it switched to did not load): logs
   // `reason` as an error and quits; the program then exits with a failure status.
   void Fail(const std::string& reason);
   // Why the run failed; empty while it has not.
   const std::string& failure() const { return failure_; }
+  // From now on SIGTERM and SIGINT end the run as Quit does: the frame loop stops before its next
+  // frame and the game is torn down as after a quit, with the saves of its destroy hooks. A second
+  // signal while the game ends ends the process at once. Nothing on the browser build.
+  static void QuitOnTerminationSignals();
   void SetPaused(bool paused);
   void SetFocused(bool focused);
 

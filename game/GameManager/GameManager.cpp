@@ -65,7 +65,20 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnDestroy() {
+  // The game ends here (a quit, a closed window, a signal, a scene change): a win not yet on disk
+  // is written now, once.
+  WriteUnsavedWin();
   if (instance_.get() == this) instance_.reset();
+}
+
+// A paused or hidden game may be ended by the system without another word: a win not yet on disk
+// is written now.
+void GameManager::OnPause(bool paused) {
+  if (paused) WriteUnsavedWin();
+}
+
+void GameManager::OnFocus(bool focused) {
+  if (!focused) WriteUnsavedWin();
 }
 
 void GameManager::OnFirstFrame() {
@@ -95,19 +108,50 @@ void GameManager::LoadProgress() {
   auto hold = [&](int& index, int last, const char* key) {
     const int held = std::clamp(index, 0, last);
     if (held != index)
-      eng::Log::Warning(eng::Format("GameManager: stored \"{0}\" {1} is outside 0..{2}; using {3}", key, index, last,
-                                    held));
+      eng::Log::Warning(eng::Format("Kayıtlı \"{0}\" değeri {1}, 0..{2} aralığının dışında; {3} kullanılıyor.", key,
+                                    index, last, held));
     index = held;
   };
   hold(currentChapterIndex, static_cast<int>(chapters.size()) - 1, SAVE_KEY_CHAPTER);
   hold(currentLevelIndex, std::max(0, LevelCountOf(Chapter(currentChapterIndex)) - 1), SAVE_KEY_LEVEL);
 }
 
-void GameManager::SaveProgress() {
+void GameManager::StoreProgress(int chapter, int level) {
   eng::KeyValueStore& store = engine().store();
-  store.SetInt(SAVE_KEY_CHAPTER, currentChapterIndex);
-  store.SetInt(SAVE_KEY_LEVEL, currentLevelIndex);
-  store.Save();
+  store.SetInt(SAVE_KEY_CHAPTER, chapter);
+  store.SetInt(SAVE_KEY_LEVEL, level);
+}
+
+void GameManager::SaveProgress() {
+  StoreProgress(currentChapterIndex, currentLevelIndex);
+  engine().store().Save();
+  levelPassed_ = false;
+  winUnsaved_ = false;
+}
+
+void GameManager::WriteUnsavedWin() {
+  if (!winUnsaved_) return;
+  winUnsaved_ = false;
+  engine().store().Save();
+}
+
+bool GameManager::FollowingLevel(int& chapter, int& level) const {
+  chapter = currentChapterIndex;
+  level = currentLevelIndex < INT32_MAX ? currentLevelIndex + 1 : currentLevelIndex;
+  if (level < GetCurrentChapterLevelCount()) return false;
+  chapter = currentChapterIndex < INT32_MAX ? currentChapterIndex + 1 : currentChapterIndex;
+  level = 0;
+  if (chapter >= 0 && chapter < static_cast<int>(chapters.size())) return false;
+  chapter = 0;
+  return true;
+}
+
+void GameManager::TakeFollowingLevel() {
+  int chapter = 0, level = 0;
+  if (FollowingLevel(chapter, level)) eng::Log::Info("Tüm chapter'lar bitti! Başa dönülüyor.");
+  currentChapterIndex = chapter;
+  currentLevelIndex = level;
+  levelPassed_ = false;
 }
 
 void GameManager::ApplyAudioSettings() {
@@ -215,18 +259,23 @@ void GameManager::InitializeLevel() {
   ResetPlayer();
 }
 
-// The same way back into the level as a retry, whatever the moment: every way out of a level
-// ends with the level rebuilt, the character assembled and the game Playing.
+// A rebuild of the level with the player back at the start; whatever runs goes on (see the header),
+// and the scenery stays as it was, as at a retry.
 void GameManager::RestartLevel() {
-  RetryLevel();
+  SpawnCurrentLevel(true);
+  ResetPlayer();
+}
+
+void GameManager::CancelFailScreen() {
+  StopRoutine(failRoutine_);
+  failRoutine_ = {};
 }
 
 // ---------------------------------------------------------------- level flow
 
 void GameManager::CancelPendingFlow() {
   ++flowGeneration_;
-  StopRoutine(failRoutine_);
-  failRoutine_ = {};
+  CancelFailScreen();
   winSequence_.Kill();
   winSequence_.reset();
   assembleSequence_.Kill();
@@ -270,6 +319,10 @@ void GameManager::StartGame() {
   }
   if (AdsController* ads = AdsController::Instance()) ads->ShowBanner();
   if (eng::Animator* intro = chapterIntroAnimator.get(); intro && currentLevelIndex == 0) intro->SetTrigger("Open");
+  // A win puts the level after this one in the store without making room there during play.
+  eng::KeyValueStore& store = engine().store();
+  if (!store.HasKey(SAVE_KEY_CHAPTER) || !store.HasKey(SAVE_KEY_LEVEL))
+    StoreProgress(currentChapterIndex, currentLevelIndex);
   SpawnCurrentLevel();
   if (AreaPropSpawner* spawner = areaPropSpawner.get()) spawner->SpawnProps();
   SetPlayerPhysicsEnabled(false);
@@ -344,6 +397,15 @@ void GameManager::OnPlayerWin(eng::Transform& winGate) {
   if (GameAudio::SoundManager* sound = GameAudio::SoundManager::Instance()) sound->Stop("Walk");
   SetPlayerPhysicsEnabled(false);
   currentLevelFailCount = 0;
+  // Passed from this moment: the level after it goes into the store now, to disk at the next build
+  // or when the game is left first (see the header).
+  if (!chapters.empty()) {
+    int chapter = 0, level = 0;
+    FollowingLevel(chapter, level);
+    StoreProgress(chapter, level);
+    levelPassed_ = true;
+    winUnsaved_ = true;
+  }
   eng::Object* p = player.get();
   if (!p) {
     OnWinAnimationComplete();
@@ -396,24 +458,19 @@ void GameManager::NextLevel() {
     StartGame();
     return;
   }
-  int level = currentLevelIndex < INT32_MAX ? currentLevelIndex + 1 : currentLevelIndex;
-  int chapter = currentChapterIndex;
-  if (level >= GetCurrentChapterLevelCount()) {
-    chapter = currentChapterIndex < INT32_MAX ? currentChapterIndex + 1 : currentChapterIndex;
-    if (chapter >= static_cast<int>(chapters.size()) || chapter < 0) {
-      eng::Log::Info("Tüm chapter'lar bitti! Başa dönülüyor.");
-      chapter = 0;
-    }
-    level = 0;
-  }
-  currentChapterIndex = chapter;
-  currentLevelIndex = level;
+  TakeFollowingLevel();
   SaveProgress();
   StartGame();
 }
 
 void GameManager::GoToMainMenu() {
   CancelPendingFlow();
+  // Back from a passed level (the chapter complete screen's HOME): the menu offers the level after
+  // it, as the store already does.
+  if (levelPassed_) {
+    TakeFollowingLevel();
+    WriteUnsavedWin();
+  }
   if (ShatterSystem* s = shatterSystem.get()) s->object().SetActive(false);
   if (eng::Object* mesh = playerMesh.get()) mesh->SetActive(true);
   SetPlayerPhysicsEnabled(true);

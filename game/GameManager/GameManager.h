@@ -11,12 +11,21 @@
 // scenery stays put while the player tries a level again. The scene's own prop spawner
 // (areaPropSpawner) is scattered afresh at every start and jump to a level.
 //
-// Pending steps never outlive the level they belong to: StartGame, RetryLevel, RestartLevel and
-// GoToMainMenu cancel the fail screen's wait, the win walk, the continuation that waits for the
-// win's interstitial and a running assembly, so none of them acts on a level started later.
-// RestartLevel is RetryLevel: pressed at any moment (during an assembly, while playing, in the
-// fail wait, during the win walk or while the win's interstitial shows) it ends with the level
-// built afresh, the character assembled and the game Playing with its screens.
+// Pending steps never outlive the level they belong to: StartGame, RetryLevel and GoToMainMenu
+// cancel the fail screen's wait, the win walk, the continuation that waits for the win's
+// interstitial and a running assembly, so none of them acts on a level started later.
+// RestartLevel only rebuilds the level and puts the player back at the start: whatever runs goes
+// on (an assembly ends in play, a fail wait opens the fail screen, a win goes on to the next
+// level), so a restart at any moment ends where the game can be played on. A restart asked for
+// from the settings screen (a retry after its interstitial) stops a fail screen that is still
+// waiting to open: the retry replaces it.
+//
+// A won level is passed the moment it is won: the level after it (the next chapter's first after a
+// chapter's last, the first chapter's after the last) is put in the store at once, and written out
+// at the next build or when the game is left first: paused, out of focus, or ended (quit, a closed
+// window, a signal), so no way out loses it. The win's own frame writes no file, so play stays free
+// of disk writes and allocations. Leaving for the menu (the chapter complete screen's HOME) takes
+// the passed level as the current one, so the menu offers it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +62,9 @@ class GameManager : public eng::Component {
   bool IsWinLayer(const eng::Object* obj) const;
   void LoadChapterLevel(int chapterIndex, int levelIndex);
   void InitializeLevel();
-  void RestartLevel();  // the same as RetryLevel
+  void RestartLevel();
+  // Stops a fail screen that is still waiting to open (a restart asked for during the fail wait).
+  void CancelFailScreen();
 
   // ---- level flow
   void StartGame();
@@ -72,10 +83,20 @@ class GameManager : public eng::Component {
   void OnCreate() override;
   void OnFirstFrame() override;
   void OnDestroy() override;
+  void OnPause(bool paused) override;
+  void OnFocus(bool focused) override;
 
  private:
   void LoadProgress();
   void SaveProgress();
+  // Puts the indices in the store's memory (SaveProgress writes it to disk).
+  void StoreProgress(int chapter, int level);
+  // Writes the passed level of a win that is only in the store's memory yet.
+  void WriteUnsavedWin();
+  // The chapter and level after the current one; true when that wraps to the first chapter.
+  bool FollowingLevel(int& chapter, int& level) const;
+  // Makes the following level the current one (logging the wrap after the last chapter).
+  void TakeFollowingLevel();
   // keepScenery: the level's prop areas get the scatter of the last fresh build (a retry).
   void SpawnCurrentLevel(bool keepScenery = false);
   void ResetPlayer();
@@ -128,6 +149,10 @@ class GameManager : public eng::Component {
   // Bumped by CancelPendingFlow: a continuation that finds another value belongs to a level
   // that has been left.
   uint32_t flowGeneration_ = 0;
+  // The current level has been won: the store holds the level after it.
+  bool levelPassed_ = false;
+  // That passed level is in the store's memory but not yet on disk.
+  bool winUnsaved_ = false;
   // The random numbers the current level's prop areas were scattered from at its last fresh build.
   eng::Random sceneryRandom_{0};
 };

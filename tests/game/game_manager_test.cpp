@@ -81,14 +81,15 @@ TEST_F(GameManagerTest, StoredIndicesAreClampedToTheChaptersWithAWarningEach) {
     EXPECT_EQ(gm->GetCurrentLevelInChapter(), c.wantLevel);
     // One warning per stored value that was held, naming the key and the value.
     int warned = 0;
-    for (const auto& l : log->lines()) warned += l.text.rfind("GameManager: stored ", 0) == 0;
+    for (const auto& l : log->lines()) warned += l.text.rfind("Kayıtlı ", 0) == 0;
     EXPECT_EQ(warned, (c.chapter != c.wantChapter) + (c.level != c.wantLevel));
     if (c.chapter != c.wantChapter) {
-      EXPECT_TRUE(log->Contains(eng::Format("stored \"CurrentChapter\" {0} is outside 0..2; using {1}", c.chapter,
-                                            c.wantChapter)));
+      EXPECT_TRUE(log->Contains(eng::Format(
+          "Kayıtlı \"CurrentChapter\" değeri {0}, 0..2 aralığının dışında; {1} kullanılıyor.", c.chapter,
+          c.wantChapter)));
     }
     if (c.level != c.wantLevel) {
-      EXPECT_TRUE(log->Contains(eng::Format("stored \"CurrentLevel\" {0} is outside", c.level)));
+      EXPECT_TRUE(log->Contains(eng::Format("Kayıtlı \"CurrentLevel\" değeri {0}, 0..", c.level)));
     }
   }
 }

@@ -412,6 +412,8 @@ void SettingsPanel::OnSFXButtonClicked() {
 
 void SettingsPanel::OnRestartButtonClicked() {
   Close();
+  // The restart replaces a fail screen still waiting to open, also while its interstitial shows.
+  if (GameManager* gm = GameManager::Instance()) gm->CancelFailScreen();
   if (AdsController* ads = AdsController::Instance()) {
     ads->ShowInterstital([] {
       if (GameManager* g = GameManager::Instance()) g->RetryLevel();

@@ -3,6 +3,8 @@
 // started at once, the complete screen after a chapter's last level, and the wrap after the
 // last chapter. The game scene is the real one, with two small test chapters.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "engine/ads/ad_network.h"
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/data/format.h"
 #include "engine/data/store.h"
 #include "engine/input/input.h"
@@ -238,37 +241,52 @@ TEST_F(EndToEnd, TheOnScreenButtonsSteerThePlayer) {
 
 namespace {
 
-// RestartLevel (a designer may bind it to any button) at every moment of a level: each ends with
-// the level built afresh, the character assembled and drawn whole, the game Playing with its
-// screens and the controls live, and nothing of the moment left to act later.
-TEST_F(EndToEnd, ARestartAtAnyMomentEndsInPlayWithTheLevelRebuilt) {
+// RestartLevel (a designer may bind it to any button) at every moment of a level: the level is
+// built afresh at once with the player back at its start, and whatever ran goes on, so the game
+// always comes back to play with the character whole and the controls live: by itself, or through
+// the one screen that follows a fail (its RETRY). A win goes on to the next level.
+TEST_F(EndToEnd, ARestartAtAnyMomentRebuildsTheLevelAndComesBackToPlay) {
   struct Case {
     const char* moment;
     int level;  // 0: the wall, 1: the goal
     std::function<bool()> reached;
+    bool retry;      // the fail screen follows, and its RETRY is pressed
+    int playedLevel;  // the level then played
   };
   const Case cases[] = {
-      {"assembly", 0, [this] { return InState(GameState::Menu) && Pieces().IsAnimating(); }},
-      {"playing", 0, [this] { return InState(GameState::Playing); }},
-      {"fail wait", 0, [this] { return InState(GameState::GameOver) && !IsOpen("LevelFailPanel"); }},
-      {"win walk", 1, [this] { return InState(GameState::Win); }},
-      {"interstitial", 1, [this] { return InState(GameState::Win) && AdUp(); }},
+      {"assembly", 0, [this] { return InState(GameState::Menu) && Pieces().IsAnimating(); }, false, 0},
+      {"playing", 0, [this] { return InState(GameState::Playing); }, false, 0},
+      {"fail wait", 0, [this] { return InState(GameState::GameOver) && !IsOpen("LevelFailPanel"); }, true, 0},
+      {"fail screen", 0, [this] { return IsOpen("LevelFailPanel"); }, true, 0},
+      {"win walk", 1, [this] { return InState(GameState::Win) && !AdUp(); }, false, 2},
+      {"interstitial", 1, [this] { return InState(GameState::Win) && AdUp(); }, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moment);
     Boot();
+    const glm::vec3 start = Player().transform().position();
     gm->LoadChapterLevel(0, c.level);
     Frames(90);  // the advertisements load meanwhile
     Script("click UIManager/PanelContainer/MainPanel/PlayButton");
     if (std::string(c.moment) != "assembly") Script("key-down Up");
     ASSERT_GE(RunUntil(c.reached, 15), 0) << "the moment never came";
     const Ref<Object> attempt(gm->currentLevel());
+    const GameState state = gm->CurrentState();
     gm->RestartLevel();
+    EXPECT_EQ(gm->CurrentState(), state);
+    if (state != GameState::Win) {  // the win walk moves the player on
+      EXPECT_EQ(Player().transform().position(), start);
+    }
     Script("key-up Up");
-    ASSERT_GE(RunUntil([&] { return InState(GameState::Playing); }, 3), 0) << "never back in play";
-    Frames(2);
     EXPECT_FALSE(attempt) << "the level was not rebuilt";
-    EXPECT_EQ(gm->GetCurrentLevelInChapter(), c.level);
+    if (c.retry) {
+      ASSERT_GE(RunUntil([&] { return IsOpen("LevelFailPanel"); }, 3), 0) << "no fail screen after the fail";
+      Script("click UIManager/PanelContainer/LevelFailPanel/RetryButton");
+    }
+    ASSERT_GE(RunUntil([&] { return InState(GameState::Playing) && IsOpen("ControlsPanel"); }, 10), 0)
+        << "never back in play";
+    Frames(2);
+    EXPECT_EQ(gm->GetCurrentLevelInChapter(), c.playedLevel);
     EXPECT_EQ(Pieces().State(), ShatterState::Assembled);
     EXPECT_FALSE(Pieces().object().activeSelf());
     EXPECT_EQ(DrawnBodyParts(), 10) << "the character is not drawn whole";
@@ -281,33 +299,166 @@ TEST_F(EndToEnd, ARestartAtAnyMomentEndsInPlayWithTheLevelRebuilt) {
     Script("key-up Up");
     EXPECT_GT(Player().transform().position().z, z0 + 0.1f) << "the controls are dead";
     Frames(6 * 60);
-    EXPECT_EQ(gm->GetCurrentLevelInChapter(), c.level) << "a pending win went on";
+    EXPECT_EQ(gm->GetCurrentLevelInChapter(), c.playedLevel) << "a pending win went on";
     EXPECT_FALSE(IsOpen("LevelFailPanel")) << "a pending fail screen opened";
   }
+}
+
+// RESTART on the settings screen during the wait before the fail screen: its interstitial shows,
+// then the level restarts; the fail screen never opens.
+TEST_F(EndToEnd, ASettingsRestartDuringTheFailWaitReplacesTheFailScreen) {
+  Frames(90);  // the advertisements load meanwhile
+  Script("click UIManager/PanelContainer/MainPanel/PlayButton");
+  Script("key-down Up");
+  ASSERT_GE(RunUntil([&] { return InState(GameState::GameOver); }, 10), 0) << "the wall was never hit";
+  Script("key-up Up");
+  Script("click UIManager/PanelContainer/InGamePanel/SettingsButton");
+  ASSERT_GE(RunUntil([&] { return IsOpen("SettingsPanel"); }, 1), 0);
+  Script("click UIManager/PanelContainer/SettingsPanel/Box/RestartButton");
+  ASSERT_GE(RunUntil([&] { return AdUp(); }, 1), 0) << "no interstitial before the restart";
+  bool failScreen = false;
+  EXPECT_GE(RunUntil([&] { return InState(GameState::Playing); }, 15,
+                     [&] { failScreen = failScreen || IsOpen("LevelFailPanel"); }),
+            0);
+  EXPECT_FALSE(failScreen) << "the fail screen opened over the restart";
+  Frames(3 * 60);
+  EXPECT_FALSE(IsOpen("LevelFailPanel"));
+  EXPECT_TRUE(IsOpen("ControlsPanel"));
 }
 
 }  // namespace
 
 namespace {
 
-// Quitting while the win's interstitial shows: the program ends with the progress as it was
-// stored before (nothing extra saved) and no level started during the teardown.
-TEST_F(EndToEnd, QuittingWhileTheWinsInterstitialShowsSavesNothingAndStartsNothing) {
-  gm->LoadChapterLevel(0, 1);  // the goal, not the chapter's last level
-  ASSERT_EQ(Stored("CurrentLevel"), 1);
-  Frames(90);
-  Script("click UIManager/PanelContainer/MainPanel/PlayButton");
-  Script("key-down Up");
-  ASSERT_GE(RunUntil([&] { return InState(GameState::Win) && AdUp(); }, 15), 0)
-      << "no interstitial after the win";
-  const size_t before = log->lines().size();
-  engine.reset();  // the program's end
-  input = nullptr;
-  gm = nullptr;
-  EXPECT_EQ(Stored("CurrentLevel"), 1) << "progress saved during the teardown";
-  EXPECT_EQ(Stored("CurrentChapter"), 0);
-  for (size_t i = before; i < log->lines().size(); ++i)
-    EXPECT_EQ(log->lines()[i].text.find("Chapter"), std::string::npos) << log->lines()[i].text;
+// Counts the program's writes of prefs.json in the data folder (each one renames a whole new file
+// into place).
+class PrefsWrites {
+ public:
+  explicit PrefsWrites(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+  }
+  ~PrefsWrites() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  // The writes since the last call.
+  int Take() {
+    int n = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t got; (got = read(fd_, buf, sizeof buf)) > 0;) {
+      for (char* p = buf; p < buf + got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        n += e->len > 0 && std::string(e->name) == "prefs.json";
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    return n;
+  }
+
+ private:
+  int fd_;
+};
+
+// Counts the levels built: it sits on the root of every test level.
+class LevelBuilt : public Component {
+ public:
+  static void Reflect(TypeBuilder<LevelBuilt>&) {}
+  static inline int count = 0;
+
+ protected:
+  void OnCreate() override { ++count; }
+};
+
+// From the moment a level is won, every way out of the game keeps the level after it stored: the
+// program's end (a quit, a closed window, a signal, the end of --seconds: the engine is freed), the
+// settings screen's QUIT, a pause or a focus loss that the system may end the game after, and the
+// chapter complete screen's HOME; during the win walk, while its interstitial shows and on the
+// complete screen. The end writes the stored progress once at most and starts nothing, and the
+// next start offers the level after the one won.
+TEST_F(EndToEnd, AWonLevelIsKeptByEveryWayOutOfTheGame) {
+  Registry::Get().Register<LevelBuilt>("E2ELevelBuilt");
+  for (const char* level : {"e2e/trap.json", "e2e/goal.json"}) {
+    const fs::path path = assets.path() / level;
+    nlohmann::json t = nlohmann::json::parse(std::ifstream(path));
+    t["components"] = {{{"type", "E2ELevelBuilt"}}};
+    std::ofstream(path) << t.dump(1);
+  }
+  struct Moment {
+    const char* name;
+    int chapter, level;          // the level won
+    int wantChapter, wantLevel;  // the level after it
+    std::function<bool()> reached;
+    bool settings;  // the settings button is there to press
+    bool home;      // a HOME button is there to press
+  };
+  auto walk = [this] { return InState(GameState::Win) && !AdUp(); };
+  auto ad = [this] { return InState(GameState::Win) && AdUp(); };
+  auto complete = [this] { return IsOpen("LevelCompletePanel"); };
+  const Moment moments[] = {
+      {"win walk", 0, 1, 0, 2, walk, true, false},
+      {"interstitial", 0, 1, 0, 2, ad, false, false},
+      {"chapter's last win walk", 0, 2, 1, 0, walk, true, false},
+      {"chapter's last interstitial", 0, 2, 1, 0, ad, false, false},
+      {"complete screen", 0, 2, 1, 0, complete, true, true},
+      {"last chapter's complete screen", 1, 0, 0, 0, complete, true, true},
+  };
+  enum Way { End, QuitButton, Pause, FocusLoss, Home };
+  const std::pair<Way, const char*> ways[] = {
+      {End, "end"}, {QuitButton, "settings QUIT"}, {Pause, "pause"}, {FocusLoss, "focus loss"}, {Home, "HOME"}};
+  for (const Moment& m : moments) {
+    for (const auto& [way, wayName] : ways) {
+      if ((way == QuitButton && !m.settings) || (way == Home && !m.home)) continue;
+      SCOPED_TRACE(std::string(m.name) + ", " + wayName);
+      Boot();
+      gm->LoadChapterLevel(m.chapter, m.level);
+      Frames(90);  // the advertisements load meanwhile
+      Script("click UIManager/PanelContainer/MainPanel/PlayButton");
+      Script("key-down Up");
+      ASSERT_GE(RunUntil(m.reached, 15), 0) << "the moment never came";
+      PrefsWrites writes(data.str());
+      ASSERT_TRUE(writes.ok());
+      const std::string panel = IsOpen("LevelCompletePanel") ? "LevelCompletePanel" : "InGamePanel";
+      switch (way) {
+        case End:
+          break;
+        case QuitButton:
+          Script("click UIManager/PanelContainer/" + panel + "/SettingsButton");
+          Script("click UIManager/PanelContainer/SettingsPanel/Box/QuitButton");
+          EXPECT_TRUE(engine->quitRequested()) << "QUIT did not quit";
+          break;
+        case Pause:
+          engine->SetPaused(true);
+          break;
+        case FocusLoss:
+          engine->SetFocused(false);
+          break;
+        case Home:
+          Script("click UIManager/PanelContainer/LevelCompletePanel/HomeButton");
+          EXPECT_TRUE(IsOpen("MainPanel") || RunUntil([&] { return IsOpen("MainPanel"); }, 1) >= 0);
+          EXPECT_EQ(gm->GetCurrentChapter(), m.wantChapter) << "the menu offers another chapter";
+          EXPECT_EQ(gm->GetCurrentLevelInChapter(), m.wantLevel);
+          break;
+      }
+      // What a kill now would leave.
+      if (way != End && way != QuitButton) {
+        EXPECT_EQ(Stored("CurrentChapter"), m.wantChapter);
+        EXPECT_EQ(Stored("CurrentLevel"), m.wantLevel);
+      }
+      const int writtenBefore = writes.Take();
+      const int builtBefore = LevelBuilt::count;
+      engine.reset();  // the program's end
+      input = nullptr;
+      gm = nullptr;
+      EXPECT_EQ(LevelBuilt::count, builtBefore) << "a level was started during the teardown";
+      EXPECT_LE(writtenBefore + writes.Take(), 1) << "the progress was written more than once";
+      EXPECT_EQ(Stored("CurrentChapter"), m.wantChapter);
+      EXPECT_EQ(Stored("CurrentLevel"), m.wantLevel);
+      // The next start offers the level after the one won.
+      Boot();
+      EXPECT_EQ(gm->GetCurrentChapter(), m.wantChapter);
+      EXPECT_EQ(gm->GetCurrentLevelInChapter(), m.wantLevel);
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The road of one level: start with the assembly, fail with the shatter and the fail screen
 // 1.5 s later, retry, the win walk and the advance with the stored progress, the wrap after the
-// last chapter, and pending steps cancelled by a restart, a retry, a new start or the menu.
+// last chapter, pending steps cancelled by a retry, a new start or the menu, a restart that
+// rebuilds the level and lets what runs go on, and a win kept by every way out.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "UISystem/UIManager.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/engine.h"
+#include "engine/data/format.h"
 #include "engine/data/store.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
@@ -311,7 +314,7 @@ TEST_F(LevelFlowTest, ChapterLastLevelAdvancesToTheNextChapter) {
 
 // Every way of leaving a level cancels the fail screen's wait and the win walk.
 TEST_F(LevelFlowTest, LeavingALevelCancelsItsPendingSteps) {
-  for (const Way& c : {kRetry, kRestart, kStart, kMenu}) {
+  for (const Way& c : {kRetry, kStart, kMenu}) {
     SCOPED_TRACE(c.name);
     // During the fail wait.
     GameManager* gm = Start();
@@ -329,9 +332,129 @@ TEST_F(LevelFlowTest, LeavingALevelCancelsItsPendingSteps) {
     c.go(gm);
     const glm::vec3 left = Player().transform().position();  // the start, or where the menu found it
     Run(2.f);
-    EXPECT_EQ(gm->GetCurrentLevelInChapter(), 0) << "advanced past the level left";
+    // The level was won: the menu offers the one after it, but nothing started it.
+    const bool menu = std::string(c.name) == "menu";
+    EXPECT_EQ(gm->GetCurrentLevelInChapter(), menu ? 1 : 0) << "advanced past the level left";
+    EXPECT_EQ(Live("Chapter0_Level1"), 0) << "the next level was started";
+    if (menu) {
+      EXPECT_EQ(gm->CurrentState(), GameState::Menu);
+    }
     EXPECT_EQ(Player().transform().position(), left) << "the walk went on";
   }
+}
+
+// RestartLevel rebuilds the level and puts the player back at the start, and leaves alone what
+// runs: whatever the moment, the game goes on to where it can be played.
+TEST_F(LevelFlowTest, ARestartRebuildsTheLevelAndPutsThePlayerBackWhateverRuns) {
+  struct Moment {
+    const char* name;
+    std::function<void(GameManager*)> reach;
+    GameState state;      // kept by the restart
+    Names afterwards;     // the screens 1.6 s later
+    GameState settled;    // the state then
+    int level;            // the level then
+  };
+  const Moment moments[] = {
+      {"menu", [](GameManager*) {}, GameState::Menu, {"MainPanel"}, GameState::Menu, 0},
+      {"assembly", [](GameManager* gm) { gm->StartGame(); }, GameState::Menu, {"ControlsPanel", "InGamePanel"},
+       GameState::Playing, 0},
+      {"playing", [this](GameManager* gm) { Play(gm); }, GameState::Playing, {"ControlsPanel", "InGamePanel"},
+       GameState::Playing, 0},
+      {"fail wait",
+       [this](GameManager* gm) {
+         Play(gm);
+         gm->OnPlayerHitObstacle();
+         Run(0.5f);
+       },
+       GameState::GameOver, {"LevelFailPanel"}, GameState::GameOver, 0},
+      {"win walk",
+       [this](GameManager* gm) {
+         Play(gm);
+         Win(gm);
+         Run(0.5f);
+       },
+       GameState::Win, {"ControlsPanel", "InGamePanel"}, GameState::Playing, 1},
+  };
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.name);
+    GameManager* gm = Start();
+    m.reach(gm);
+    const Ref<Object> before(gm->currentLevel());
+    Player().transform().SetPosition({2, 5, 9});
+    gm->RestartLevel();
+    EXPECT_EQ(gm->CurrentState(), m.state);
+    if (m.state != GameState::Win) {  // the walk moves the player on
+      EXPECT_EQ(Player().transform().position(), glm::vec3(0, 1, 0));
+    }
+    Frames(1);
+    EXPECT_FALSE(before) << "the level was not rebuilt";
+    EXPECT_EQ(Live("Chapter0_Level0"), 1);
+    Run(1.6f);
+    EXPECT_EQ(Open(), m.afterwards);
+    EXPECT_EQ(gm->CurrentState(), m.settled);
+    EXPECT_EQ(gm->GetCurrentLevelInChapter(), m.level);
+  }
+}
+
+// From the moment a level is won the store holds the level after it; the win's own frame writes
+// nothing to disk, and the first pause, focus loss, end of the game or return to the menu does.
+TEST_F(LevelFlowTest, AWinIsStoredAtOnceAndWrittenByTheFirstWayOut) {
+  struct Case {
+    const char* way;
+    int chapter, level;          // the level won
+    int wantChapter, wantLevel;  // stored, and offered by the menu
+    void (*leave)(Engine&, GameManager*);
+  };
+  const Case cases[] = {
+      {"pause", 0, 0, 0, 1, [](Engine& e, GameManager*) { e.SetPaused(true); }},
+      {"focus loss", 0, 1, 1, 0, [](Engine& e, GameManager*) { e.SetFocused(false); }},
+      {"end", 1, 0, 0, 0, [](Engine& e, GameManager*) { e.DestroyImmediate(&GameManager::Instance()->object()); }},
+      {"home", 0, 1, 1, 0, [](Engine&, GameManager* gm) { gm->GoToMainMenu(); }},
+      {"home after the last chapter", 1, 0, 0, 0, [](Engine&, GameManager* gm) { gm->GoToMainMenu(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    GameManager* gm = Start({{"CurrentChapter", c.chapter}, {"CurrentLevel", c.level}});
+    Play(gm);
+    Win(gm);
+    EXPECT_EQ(engine->store().GetInt("CurrentChapter", -1), c.wantChapter);
+    EXPECT_EQ(engine->store().GetInt("CurrentLevel", -1), c.wantLevel);
+    EXPECT_EQ(KeyValueStore(data.str()).GetInt("CurrentLevel", -1), c.level) << "written in the win's frame";
+    log->Clear();
+    c.leave(*engine, gm);
+    KeyValueStore reread(data.str());
+    EXPECT_EQ(reread.GetInt("CurrentChapter", -1), c.wantChapter);
+    EXPECT_EQ(reread.GetInt("CurrentLevel", -1), c.wantLevel);
+    if (std::string(c.way).rfind("home", 0) != 0) continue;
+    EXPECT_EQ(gm->GetCurrentChapter(), c.wantChapter) << "the menu offers the level won again";
+    EXPECT_EQ(gm->GetCurrentLevelInChapter(), c.wantLevel);
+    EXPECT_EQ(log->Contains("Tüm chapter'lar bitti! Başa dönülüyor."), c.chapter == 1);
+    gm->StartGame();
+    EXPECT_EQ(Live(Format("Chapter{0}_Level{1}", c.wantChapter, c.wantLevel)), 1);
+  }
+}
+
+// A restart or retry of a won level keeps it passed: the store still holds the level after it,
+// and the menu offers that one.
+TEST_F(LevelFlowTest, ARetryOfAWonLevelKeepsItPassed) {
+  GameManager* gm = Start({{"CurrentLevel", 1}});
+  Play(gm);
+  Win(gm);
+  Run(1.2f);  // the complete screen
+  gm->RetryLevel();
+  Run(0.5f);
+  EXPECT_EQ(gm->GetCurrentLevelInChapter(), 1);
+  gm->OnPlayerHitObstacle();
+  Run(1.6f);
+  gm->GoToMainMenu();
+  EXPECT_EQ(gm->GetCurrentChapter(), 1);
+  EXPECT_EQ(gm->GetCurrentLevelInChapter(), 0);
+  EXPECT_EQ(KeyValueStore(data.str()).GetInt("CurrentChapter", -1), 1);
+  // Once taken, a later return to the menu leaves the progress where it is.
+  Play(gm);
+  gm->GoToMainMenu();
+  EXPECT_EQ(gm->GetCurrentChapter(), 1);
+  EXPECT_EQ(gm->GetCurrentLevelInChapter(), 0);
 }
 
 // A trap that spawns a copy at the top of the scene (and a copy that spawns one of its own):
