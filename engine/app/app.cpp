@@ -129,6 +129,9 @@ std::string AppHelpText() {
   // The same table as the README's "Flags of traproad".
   static const char* const rows[][2] = {
       {"--headless", "no window, null sound, fixed frame time (1/60 s unless --dt)"},
+      {"--window WxH",
+       "the window's size in pixels (default 540x960, a portrait phone); with --headless the screens are laid "
+       "out for that size"},
       {"--dt S", "fixed frame time in seconds"},
       {"--seconds S, --frames N", "run that long, then exit with status 0"},
       {"--data-dir DIR",
@@ -144,7 +147,7 @@ std::string AppHelpText() {
       {"--scene NAME", "start from another scene than the loading scene"},
       {"--network MODE",
        "Auto, Online or Offline: force what the game sees of the network (overrides settings/network.json)"},
-      {"--validate", "check every asset; exit non-zero on any error"},
+      {"--validate", "check every asset; exit non-zero on any error; warns of wiring loops"},
       {"--list", "list registered component and record types with their menu paths"},
       {"--list TYPE", "that type's fields (name, kind, default) and bindable methods with the argument each takes"},
       {"--assets DIR", "use another asset folder (for tools and tests)"},
