@@ -179,17 +179,16 @@ class Engine {
   void CancelInvoke(const Component& owner, std::string_view method);
   bool IsInvoking(const Component& owner, std::string_view method) const;
 
-  // Engine-internal: lifecycle bookkeeping called by Object and Component.
-  void ComponentBecameLive(Component& c);
-  void ComponentStoppedLive(Component& c);
-  bool buildingObjects() const { return building_ > 0; }
+  // ---- building object trees (scene and template builders, copies) ----
+  // While a BuildScope is open, objects made and components added run no hooks; the builder
+  // then fills in their fields and calls ActivateBuilt on the root, which runs the creation and
+  // enable hooks over the subtree (depth-first, after all of its objects and fields exist).
+  // Scopes nest.
   struct BuildScope {
     explicit BuildScope(Engine& e) : e(e) { ++e.building_; }
     ~BuildScope() { --e.building_; }
     Engine& e;
   };
-  // Runs creation and enable hooks over a freshly built subtree (depth-first, after all of
-  // its objects and fields exist).
   void ActivateBuilt(Object& root);
 
  private:
@@ -199,7 +198,12 @@ class Engine {
   struct InvokeEntry;
   struct TimedDestroy;
 
-  void RunPhysicsHooks();
+  // Lifecycle bookkeeping of Object and Component: a component joins or leaves the hook lists
+  // as it becomes live (enabled on an active object) or stops being so.
+  void ComponentBecameLive(Component& c);
+  void ComponentStoppedLive(Component& c);
+  bool buildingObjects() const { return building_ > 0; }
+
   void RunStartQueue();
   void RunHookList(int list);
   void RunRoutines(WaitKind phase);
