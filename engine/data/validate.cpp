@@ -1,8 +1,8 @@
+#include "engine/data/validate.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
-
-#include "engine/data/validate.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
