@@ -639,7 +639,7 @@ bool Renderer::InstallPump() {
 
 void Renderer::PumpInto(Input* in) {
   window_->Pump(engine_, in);
-  // Widgets hit-test in window pixels: keep their screen current before any pointer lands.
+  // Widgets hit-test in game-area pixels: keep their screen current before any pointer lands.
   if (UiSystem* ui = engine_.GetModule<UiSystem>()) ui->SetScreenSize(glm::vec2(window_->gameArea().size));
 }
 
@@ -691,10 +691,12 @@ bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  // A pillarboxed frame is shown between bars: the picture is the whole window, as shown.
+  // A pillarboxed frame is shown between bars: the picture is the whole window, as shown (a
+  // frame drawn before the window changed size is given alone).
   const GameArea area = window_->gameArea();
-  const glm::ivec2 full = area.size == glm::ivec2(width, height) ? window_->drawableSize() : area.size;
-  const glm::ivec2 at = area.size == glm::ivec2(width, height) ? area.origin : glm::ivec2(0);
+  const bool placed = area.size == glm::ivec2(width, height);
+  const glm::ivec2 full = placed ? window_->drawableSize() : glm::ivec2(width, height);
+  const glm::ivec2 at = placed ? area.origin : glm::ivec2(0);
   rgba.assign(static_cast<size_t>(full.x) * static_cast<size_t>(full.y) * 4, 255);
   if (full != glm::ivec2(width, height)) {
     const uint8_t bar[4] = {static_cast<uint8_t>(std::lround(kBars.r * 255)),

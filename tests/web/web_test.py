@@ -478,6 +478,26 @@ def phone_visit(browser, checks, site):
         game.page.handlers.remove(on_event)
 
 
+def window_shape(game, checks, site):
+    """?window=800x450: the canvas is that size; the game is a 360 x 450 column in its middle,
+    between bars, with the menu laid out inside it."""
+    game.page.console.clear()
+    game.open(site.url + f"index.html?window=800x450&network=Online&dt={DT}&seconds=3.2&screenshot=wide.png@3.0&inspect")
+    game.started()
+    game.wait("window.traproadExit !== undefined", 300, "the landscape run did not end")
+    width, height, bpp, rows = read_png(game.read_file("/shots/wide.png"))
+    checks.check((width, height) == (800, 450), "?window sets the canvas's size", f"{width} x {height}")
+    bar = bytes([0x1B, 0x27, 0x33])
+    sides = [rows[y][x * bpp:x * bpp + 3] for y in range(0, height, 15) for x in list(range(0, 220, 15)) + list(range(580, 800, 15))]
+    middle = [rows[y][x * bpp:x * bpp + 3] for y in range(0, height, 15) for x in range(220, 580, 15)]
+    checks.check(all(p == bar for p in sides) and sum(p != bar for p in middle) > len(middle) * 9 // 10,
+                 "a landscape canvas shows the game in a 4:5 column between bars",
+                 f"{sum(p != bar for p in sides)} of {len(sides)} side pixels not bars")
+    play = component(find(json.loads(game.read_file("/inspect.json")), PLAY), "UiRect")
+    checks.check(play is not None and 0 <= play["screenMin"][0] and play["screenMax"][0] <= 360,
+                 "the menu is laid out in the column", json.dumps(play)[:200])
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
@@ -580,6 +600,9 @@ def main():
         # The comparison tells different frames apart.
         mean, p95 = image_difference(web_images["menu.png"], desk_images["play.png"])
         checks.check(mean >= 6 or p95 >= 20, "the menu and play frames differ", f"mean {mean:.2f} p95 {p95:.2f}")
+        # -- ?window: a landscape canvas in the page shows the game in a 4:5 column --
+        window_shape(game, checks, site)
+
         # -- a phone's first visit --
         phone_visit(browser, checks, site)
     except Exception as e:  # a step that could not run is a failure with its reason
