@@ -29,14 +29,14 @@ void BM_FrameLoop10k(benchmark::State& state) {
   Engine engine(bench::Config());
   for (int i = 0; i < 10000; ++i) engine.CreateObject("T").AddComponent<Ticker>();
   for (int i = 0; i < 10; ++i) engine.Step(1.f / 60);  // warm up: first frames, list growth
-  long long before = bench::g_allocations.load();
+  long long before = g_allocations.load();
   long long frames = 0;
   for (auto _ : state) {
     engine.Step(1.f / 60);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
   state.counters["ns_per_component"] = benchmark::Counter(
       static_cast<double>(frames) * 10000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

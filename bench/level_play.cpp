@@ -5,11 +5,7 @@
 // chapter played through by its recorded scripts.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <memory>
 #include <string>
 
@@ -18,58 +14,35 @@
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/data/format.h"
 #include "engine/input/input.h"
-#include "game/Registration.h"
+#include "support/game_run.h"
+#include "support/temp_dir.h"
 
 using namespace eng;
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr float kFrame = 1.f / 60;
 
 struct Game {
+  testing_support::TempDir data;  // declared first: the engine goes before its folder
   std::unique_ptr<Engine> engine;
   GameManager* gm = nullptr;
-  fs::path dataDir;
-  ~Game() {
-    engine.reset();
-    std::error_code ec;
-    fs::remove_all(dataDir, ec);
-  }
 };
 
-// The stored progress the game manager starts from.
-void WriteProgress(const fs::path& dataDir, int chapter, int level) {
-  std::ofstream(dataDir / "prefs.json") << "{\"version\":1,\"ints\":{\"CurrentChapter\":" << chapter
-                                        << ",\"CurrentLevel\":" << level << "}}";
-}
-
-// The game scene with the game manager at `chapter`, `level`; with `fromLoadingScene` the
-// program's start instead: the loading scene, which hands over to the game scene.
+// The game as the program starts it (`--headless --network Online --seed 1`) with the stored
+// progress at `chapter`, `level`: in the game scene, one frame in; with `fromLoadingScene` from
+// the program's first scene of the build instead, which hands over to the game scene.
 std::unique_ptr<Game> StartGame(int chapter = 0, int level = 0, bool fromLoadingScene = false) {
-  static bool registered = false;
-  if (!registered) {
-    RegisterAllTypes();
-    registered = true;
-  }
   Log::SetStderrEnabled(false);
   auto g = std::make_unique<Game>();
-  g->dataDir = fs::temp_directory_path() / ("traproad_bench_" + std::to_string(::getpid()));
-  fs::create_directories(g->dataDir);
-  WriteProgress(g->dataDir, chapter, level);
-  EngineConfig cfg;
-  cfg.assetRoot = TRAPROAD_DEFAULT_ASSET_DIR;
-  cfg.dataDir = g->dataDir.string();
-  cfg.seed = 1;
-  g->engine = std::make_unique<Engine>(cfg);
+  game_run::StoreProgress(g->data.str(), {chapter, level});
   AppOptions options;
   options.headless = true;
   options.network = "Online";
-  AddGameModules(*g->engine, options);
+  options.seed = 1;
+  g->engine = game_run::MakeGameEngine(options, g->data.str());
   if (fromLoadingScene) {
-    g->engine->SetBuildScenes({"scenes/loading.json", "scenes/game.json"});
     g->engine->LoadSceneNow(0);
     return g;
   }
@@ -85,28 +58,8 @@ long PeakKilobytes() {
   return u.ru_maxrss;
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream f(path);
-  return std::string((std::istreambuf_iterator<char>(f)), {});
-}
-
-// The time of a script's last line.
-double LastScriptTime(const std::string& script) {
-  std::istringstream in(script);
-  std::string line;
-  double last = 0;
-  while (std::getline(in, line)) {
-    double t = 0;
-    if (std::istringstream(line) >> t) last = std::max(last, t);
-  }
-  return last;
-}
-
-const fs::path kScripts = TRAPROAD_LEVEL_SCRIPT_DIR;
-
-std::string LevelScript(int chapter, int level) {
-  return ReadText(kScripts / ("chapter" + std::to_string(chapter) + "_level" + std::to_string(level) + ".txt"));
-}
+std::string LevelScript(int chapter, int level) { return game_run::ReadScript({chapter, level}); }
+using game_run::LastScriptTime;
 
 // What a frame of a played level was doing, told from the game manager's state around it.
 enum class Phase { Menu, Build, Assembly, Playing, Win, Fail, Count };
@@ -145,9 +98,9 @@ void BM_PlayFirstLevel(benchmark::State& state) {
       const GameState s = gm->CurrentState();
       const Object* levelBefore = gm->currentLevel();
       const int levelIndexBefore = gm->GetCurrentLevelInChapter();
-      const long long before = bench::g_allocations.load(std::memory_order_relaxed);
+      const long long before = g_allocations.load(std::memory_order_relaxed);
       g->engine->Step(kFrame);
-      const long long made = bench::g_allocations.load(std::memory_order_relaxed) - before;
+      const long long made = g_allocations.load(std::memory_order_relaxed) - before;
       Phase phase = s == GameState::Menu ? Phase::Menu
                     : s == GameState::Win ? Phase::Win
                     : s == GameState::GameOver ? Phase::Fail
@@ -253,7 +206,8 @@ void BM_PlayChapterByItsScripts(benchmark::State& state) {
   double simulated = 0;
   long long frames = 0, allocations = 0;  // frames that build no level, and what they allocated
   for (auto _ : state) {
-    for (int level = 0; level < 4; ++level) {
+    const int levels = static_cast<int>(game_run::GameChapters()[static_cast<size_t>(chapter)].levels.size());
+    for (int level = 0; level < levels; ++level) {
       state.PauseTiming();
       const std::string script = LevelScript(chapter, level);
       auto g = StartGame(chapter, level, /*fromLoadingScene=*/true);
@@ -264,9 +218,9 @@ void BM_PlayChapterByItsScripts(benchmark::State& state) {
       bool setUp = true;  // the frame after a build sets up its objects
       for (int i = 0; i < total; ++i) {
         GameManager* gm = GameManager::Instance();
-        const long long before = bench::g_allocations.load(std::memory_order_relaxed);
+        const long long before = g_allocations.load(std::memory_order_relaxed);
         g->engine->Step(kFrame);
-        const long long made = bench::g_allocations.load(std::memory_order_relaxed) - before;
+        const long long made = g_allocations.load(std::memory_order_relaxed) - before;
         gm = GameManager::Instance();
         const Object* now = gm ? gm->currentLevel() : nullptr;
         const bool build = now != built;
@@ -294,7 +248,13 @@ void BM_PlayChapterByItsScripts(benchmark::State& state) {
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
   state.counters["allocs"] = static_cast<double>(allocations);
 }
-BENCHMARK(BM_PlayChapterByItsScripts)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+// One entry per chapter of the shipped game scene.
+BENCHMARK(BM_PlayChapterByItsScripts)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (size_t c = 0; c < game_run::GameChapters().size(); ++c) b->Arg(static_cast<int64_t>(c));
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

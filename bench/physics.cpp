@@ -119,13 +119,13 @@ void Resting(benchmark::State& state) {
   Log::SetStderrEnabled(false);
   Scene scene;
   for (int i = 0; i < 400; ++i) scene.Step();  // every box asleep
-  long long before = bench::g_allocations.load(), steps = 0;
+  long long before = g_allocations.load(), steps = 0;
   for (auto _ : state) {
     scene.Step();
     ++steps;
   }
   state.counters["allocs_per_step"] =
-      static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(steps);
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
 }
 
 void BM_EngineStep_Settling(benchmark::State& s) {
@@ -177,7 +177,7 @@ void BM_SphereCast100Characters(benchmark::State& state) {
     characters.push_back(&o);
   }
   for (int i = 0; i < 300; ++i) scene.Step();
-  long long before = bench::g_allocations.load(), frames = 0, hits = 0;
+  long long before = g_allocations.load(), frames = 0, hits = 0;
   RaycastHit hit;
   for (auto _ : state) {
     for (Object* c : characters) {
@@ -188,7 +188,7 @@ void BM_SphereCast100Characters(benchmark::State& state) {
     }
     ++frames;
   }
-  const long long made = bench::g_allocations.load() - before;  // before the counters' own
+  const long long made = g_allocations.load() - before;  // before the counters' own
   state.counters["grounded"] = static_cast<double>(hits) / static_cast<double>(frames * 100);
   state.counters["allocs_per_frame"] = static_cast<double>(made) / static_cast<double>(frames);
   state.counters["per_cast"] = benchmark::Counter(static_cast<double>(frames) * 100,

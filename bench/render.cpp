@@ -76,7 +76,7 @@ void Run(benchmark::State& state, int boxes, bool draw, RendererSettings setting
   }
   AddBoxes(engine, boxes);
   for (int i = 0; i < 30; ++i) engine.Step(1.f / 60);  // warm up: uploads, first frames
-  long long before = bench::g_allocations.load();
+  long long before = g_allocations.load();
   long long frames = 0;
   for (auto _ : state) {
     engine.Step(1.f / 60);
@@ -84,7 +84,7 @@ void Run(benchmark::State& state, int boxes, bool draw, RendererSettings setting
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(std::max(frames, 1LL));
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max(frames, 1LL));
   if (renderer) {
     state.counters["drawn"] = renderer->stats().renderersDrawn;
     state.counters["draw_calls"] = renderer->stats().drawCalls;

@@ -69,14 +69,14 @@ void RunFrames(benchmark::State& state, Level& l, bool toggleWalker) {
   };
   long long frame = 0;
   for (int i = 0; i < 20; ++i) step(frame++);  // warm-up: first frames, list and pool growth
-  const long long before = bench::g_allocations.load();
+  const long long before = g_allocations.load();
   long long frames = 0;
   for (auto _ : state) {
     step(frame++);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
 }
 
 void BM_Sources1000Polling(benchmark::State& state) {
@@ -147,7 +147,7 @@ void BM_TransformActions1000Refire(benchmark::State& state) {
   TriggerEventData data;
   for (int i = 0; i < 20; ++i) l.engine->Step(1.f / 60);
   for (TransformAction* a : actions) a->OnTriggered(data);
-  const long long before = bench::g_allocations.load();
+  const long long before = g_allocations.load();
   long long rounds = 0;
   for (auto _ : state) {
     for (TransformAction* a : actions) a->OnTriggered(data);
@@ -155,7 +155,7 @@ void BM_TransformActions1000Refire(benchmark::State& state) {
     ++rounds;
   }
   state.counters["allocs_per_round"] =
-      static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(rounds);
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(rounds);
 }
 BENCHMARK(BM_TransformActions1000Refire)->Unit(benchmark::kMicrosecond);
 

@@ -39,7 +39,7 @@ void BM_UpdateFloatTweens64k(benchmark::State& state) {
   for (int i = 0; i < kFloatTweens; ++i)
     FloatTween(sys, boxes[i], 1000.f + 0.001f * static_cast<float>(i % 997));
   for (int i = 0; i < 3; ++i) sys.Advance(kFrame, kFrame);  // start them all
-  const long long before = bench::g_allocations.load();
+  const long long before = g_allocations.load();
   long long frames = 0;
   for (auto _ : state) {
     sys.Advance(kFrame, kFrame);
@@ -47,7 +47,7 @@ void BM_UpdateFloatTweens64k(benchmark::State& state) {
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
   state.counters["ns_per_tween"] =
       benchmark::Counter(static_cast<double>(frames) * kFloatTweens,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -75,9 +75,9 @@ void BM_CreateAndStartTweens64k(benchmark::State& state) {
   sys.Advance(0, 0);
   long long allocations = 0, made = 0;
   for (auto _ : state) {
-    const long long before = bench::g_allocations.load();
+    const long long before = g_allocations.load();
     round();
-    allocations += bench::g_allocations.load() - before;
+    allocations += g_allocations.load() - before;
     made += kFloatTweens;
     state.PauseTiming();
     sys.KillAll();
@@ -112,9 +112,9 @@ void BM_CreateAndStartSequences16k(benchmark::State& state) {
   sys.Advance(0, 0);
   long long allocations = 0, made = 0;
   for (auto _ : state) {
-    const long long before = bench::g_allocations.load();
+    const long long before = g_allocations.load();
     round();
-    allocations += bench::g_allocations.load() - before;
+    allocations += g_allocations.load() - before;
     made += kSequences;
     state.PauseTiming();
     sys.KillAll();
@@ -142,14 +142,14 @@ void BM_UpdatePositionTweens50k(benchmark::State& state) {
     sys.Move(t, t.position() + glm::vec3(0, 5, 1), 1000.f + 0.001f * static_cast<float>(i % 500));
   }
   for (int i = 0; i < 3; ++i) sys.Advance(kFrame, kFrame);
-  const long long before = bench::g_allocations.load();
+  const long long before = g_allocations.load();
   long long frames = 0;
   for (auto _ : state) {
     sys.Advance(kFrame, kFrame);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
   state.counters["ns_per_tween"] = benchmark::Counter(
       static_cast<double>(frames) * kMovers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

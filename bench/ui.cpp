@@ -61,20 +61,20 @@ struct Scene500 {
 
 void BM_Layout500(benchmark::State& state) {
   Scene500 s;
-  long long before = bench::g_allocations.load();
+  long long before = g_allocations.load();
   long long n = 0;
   for (auto _ : state) {
     s.ui->Layout();
     ++n;
   }
-  state.counters["allocs_per_pass"] = double(bench::g_allocations.load() - before) / double(n);
+  state.counters["allocs_per_pass"] = double(g_allocations.load() - before) / double(n);
 }
 BENCHMARK(BM_Layout500)->Unit(benchmark::kMicrosecond);
 
 // What one drawn frame with one press costs: the draw list's pass and a hit test's own pass.
 void BM_FrameDrawAndHit500(benchmark::State& state) {
   Scene500 s;
-  long long before = bench::g_allocations.load();
+  long long before = g_allocations.load();
   long long n = 0;
   float x = 0;
   for (auto _ : state) {
@@ -84,7 +84,7 @@ void BM_FrameDrawAndHit500(benchmark::State& state) {
     benchmark::DoNotOptimize(s.ui->HitTest({x, 480}));
     ++n;
   }
-  state.counters["allocs_per_frame"] = double(bench::g_allocations.load() - before) / double(n);
+  state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(n);
   state.counters["quads"] = double(s.ui->drawList().quads.size());
   state.counters["ns_per_widget"] = benchmark::Counter(
       double(n) * kPanels * kPerPanel, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -6,10 +6,6 @@
 // Per class T: the adopted instance is a weak handle, so an instance whose object has been freed
 // counts as absent and the next Instance() searches again. Nothing survives a scene load. A created
 // instance has none of the references a scene would have given it; T must cope with that.
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <typeinfo>
@@ -18,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/core/registry.h"
+#include "engine/core/type_name.h"
 
 template <class T>
 class Singleton : public eng::Component {
@@ -55,10 +52,7 @@ class Singleton : public eng::Component {
   // The registered type name, else the C++ class name.
   static std::string ClassName() {
     if (const eng::TypeInfo* t = eng::Registry::Get().Of<T>()) return t->name;
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
+    return eng::DemangledName(typeid(T));
   }
 
   inline static eng::Ref<T> _instance;

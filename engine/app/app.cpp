@@ -175,7 +175,7 @@ static const char* KindName(TypeKind k) {
 }
 
 // The scenes of the build, from build.json: {"scenes": ["scenes/loading.json", ...]}.
-static std::vector<std::string> ReadBuildList(AssetDB& db) {
+std::vector<std::string> ReadBuildList(AssetDB& db) {
   std::vector<std::string> out;
   std::string err;
   auto doc = LoadJsonFile(db.Resolve("build.json"), &err);

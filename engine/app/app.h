@@ -6,6 +6,7 @@
 
 namespace eng {
 
+class AssetDB;
 class Engine;
 
 struct AppOptions {
@@ -46,5 +47,9 @@ struct AppHooks {
 };
 
 int RunApp(int argc, char** argv, const AppHooks& hooks);
+
+// The scenes of the build in order, from the asset folder's build.json; an unreadable list is
+// logged and gives none. Tests and benchmarks start the game from the same list.
+std::vector<std::string> ReadBuildList(AssetDB& db);
 
 }  // namespace eng

@@ -1,8 +1,8 @@
 #include "engine/core/registry.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
+
+#include "engine/core/type_name.h"
 
 namespace eng {
 
@@ -32,12 +32,7 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 // The registered name of a C++ type, else its own name without namespaces.
 static std::string TypeNameOf(std::type_index t) {
   if (const TypeInfo* info = Registry::Get().Of(t)) return info->name;
-  int status = 0;
-  char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
-  std::string n = status == 0 && d ? d : t.name();
-  std::free(d);
-  if (size_t colon = n.rfind("::"); colon != std::string::npos) n = n.substr(colon + 2);
-  return n;
+  return UnqualifiedName(t);
 }
 
 std::string ArgDescription(const MethodInfo& m) {

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/utf8.h"
+
 namespace eng {
 namespace {
 
@@ -364,24 +366,6 @@ class Parser {
     return true;
   }
 
-  static void AppendUtf8(std::string& s, uint32_t cp) {
-    if (cp < 0x80) {
-      s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      s += static_cast<char>(0xC0 | (cp >> 6));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      s += static_cast<char>(0xE0 | (cp >> 12));
-      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      s += static_cast<char>(0xF0 | (cp >> 18));
-      s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   // Copies one raw (unescaped) UTF-8 character, validating it.
   bool CopyUtf8Char(std::string& out) {
     const unsigned char c = Peek();
@@ -473,7 +457,7 @@ class Parser {
             }
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
-          AppendUtf8(out, cp);
+          AppendUtf8(cp, out);  // a valid code point: surrogates were paired or refused above
           continue;  // ParseHex4 consumed the digits
         }
         default:

@@ -23,6 +23,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/utf8.h"  // DecodeUtf8, AppendUtf8
+
 namespace eng {
 
 class UiFont;
@@ -60,10 +62,6 @@ struct UiTextLayout {
   // The text of a line as UTF-8 (trailing spaces dropped), for tests and tools.
   std::string LineText(size_t line) const;
 };
-
-// Appends the code points of `text` to `out`.
-void DecodeUtf8(std::string_view text, std::u32string& out);
-void AppendUtf8(uint32_t codepoint, std::string& out);
 
 // Lays `text` out in a box of `boxSize` units. A size that is not positive and finite gives an
 // empty layout.

@@ -90,7 +90,7 @@ void CurrencyManager::LoadWallet() {
     return;
   }
   if (const std::string* text = std::get_if<std::string>(&it->second)) {
-    if (playerWallet.FromJson(*text, availableCurrencies, &error)) {
+    if (playerWallet.FromJson(*text, availableCurrencies, &error, store.path() + " (" + saveKey + ")")) {
       for (const std::string& change : playerWallet.ClampLoadedAmounts())
         eng::Log::Warning(eng::Format("CurrencyManager: the stored wallet \"{0}\" in {1}: stored {2}", saveKey,
                                       store.path(), change));

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/data/format.h"
+#include "engine/data/json.h"
 
 namespace CurrencySystem {
 
@@ -165,38 +167,54 @@ std::string CurrencyWallet::ToJson() const {
 }
 
 bool CurrencyWallet::FromJson(const std::string& json, const std::vector<CurrencyPtr>& known,
-                              std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
+                              std::string* error, const std::string& source) {
+  std::optional<eng::JsonDoc> doc;
+  // Every message starts with where it points: "source:line:col (at /pointer): what is wrong".
+  auto fail = [&](const std::string& pointer, const std::string& why) {
+    if (error) *error = doc->Where(pointer) + ": " + why;
     return false;
   };
-  const nlohmann::json top = nlohmann::json::parse(json, nullptr, false);
-  if (top.is_discarded()) return fail("not JSON");
-  if (!top.is_object()) return fail("expected a JSON object");
+  std::string parseError;
+  doc = eng::ParseJson(json, source, &parseError);
+  if (!doc) {
+    // The reader says "source:line:col: reason"; the wallet's own word for it leads the reason.
+    if (error) {
+      const size_t colon = parseError.find(": ", source.size());
+      *error = colon == std::string::npos
+                   ? source + ": not JSON (" + parseError + ")"
+                   : parseError.substr(0, colon) + ": not JSON (" + parseError.substr(colon + 2) + ")";
+    }
+    return false;
+  }
+  const nlohmann::json& top = doc->root;
+  if (!top.is_object()) return fail("", "expected a JSON object");
   std::vector<CurrencyData> rows;
   // "{}" is an empty wallet; an object of other members without the list is some other text.
   if (auto list = top.find("currencyDataList"); list == top.end()) {
-    if (!top.empty()) return fail("not a stored wallet: no \"currencyDataList\" among its members");
+    if (!top.empty()) return fail("", "not a stored wallet: no \"currencyDataList\" among its members");
   } else {
-    if (!list->is_array()) return fail("\"currencyDataList\" is not a list");
+    if (!list->is_array()) return fail("/currencyDataList", "\"currencyDataList\" is not a list");
     for (size_t i = 0; i < list->size(); ++i) {
       const nlohmann::json& row = (*list)[i];
       const std::string at = "\"currencyDataList\" row " + std::to_string(i);
-      if (!row.is_object()) return fail(at + " is not an object");
+      const std::string rowPointer = "/currencyDataList/" + std::to_string(i);
+      if (!row.is_object()) return fail(rowPointer, at + " is not an object");
       std::string code;
       if (auto cur = row.find("currency"); cur != row.end()) {
-        if (!cur->is_object()) return fail(at + ": \"currency\" is not an object");
+        if (!cur->is_object()) return fail(rowPointer + "/currency", at + ": \"currency\" is not an object");
         if (auto c = cur->find("currencyCode"); c != cur->end()) {
-          if (!c->is_string()) return fail(at + ": \"currencyCode\" is not a string");
+          if (!c->is_string())
+            return fail(rowPointer + "/currency/currencyCode", at + ": \"currencyCode\" is not a string");
           code = c->get<std::string>();
         }
       }
       int amount = 0;
       if (auto a = row.find("amount"); a != row.end()) {
-        if (!a->is_number_integer()) return fail(at + ": \"amount\" is not an integer");
+        const std::string amountPointer = rowPointer + "/amount";
+        if (!a->is_number_integer()) return fail(amountPointer, at + ": \"amount\" is not an integer");
         if (a->is_number_unsigned() ? a->get<uint64_t>() > uint64_t(INT32_MAX)
                                     : (a->get<int64_t>() < INT32_MIN || a->get<int64_t>() > INT32_MAX))
-          return fail(at + ": \"amount\" is outside the 32-bit range");
+          return fail(amountPointer, at + ": \"amount\" is outside the 32-bit range");
         amount = static_cast<int>(a->get<int64_t>());
       }
       rows.emplace_back(code.empty() ? nullptr : FindByCode(known, code), amount);

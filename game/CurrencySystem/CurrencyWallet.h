@@ -89,9 +89,10 @@ class CurrencyWallet {
   // currency with an equal code; others stay missing), then Initialize(). A text that is not a
   // stored wallet (not JSON, not an object, an object of other members without
   // "currencyDataList", a member of the wrong type) leaves the wallet untouched and returns false
-  // with `error` set; "{}" is an empty wallet.
+  // with `error` set; "{}" is an empty wallet. The text is read as every stored record is (the
+  // engine's strict JSON reader), so `error` starts with "source:line:col (at /pointer)".
   bool FromJson(const std::string& json, const std::vector<CurrencyPtr>& known = {},
-                std::string* error = nullptr);
+                std::string* error = nullptr, const std::string& source = "wallet");
   // Holds the amount of every row whose currency is present to 0..maxAmount, then Initialize()
   // when one changed. Returns one line per change: "GEM amount 2147483647 is outside 0..99999;
   // using 99999". Raises nothing.

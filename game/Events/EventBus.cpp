@@ -1,15 +1,13 @@
 #include "Events/EventBus.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/type_name.h"
 #include "engine/data/format.h"
 
 namespace GameTemplate::Events {
@@ -34,16 +32,7 @@ BusState& State() {
 }
 
 // The class name without namespaces: "GameTemplate::Events::CoinPicked" -> "CoinPicked".
-std::string ClassName(std::type_index type) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string full = status == 0 && d ? d : type.name();
-  std::free(d);
-  size_t angle = full.find('<');
-  std::string head = angle == std::string::npos ? full : full.substr(0, angle);
-  size_t colon = head.rfind("::");
-  return colon == std::string::npos ? full : full.substr(colon + 2);
-}
+std::string ClassName(std::type_index type) { return eng::UnqualifiedName(type); }
 
 bool InProgress(std::type_index type) {
   auto& v = State()._eventsInProgress;

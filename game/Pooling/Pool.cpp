@@ -1,24 +1,14 @@
 #include "Pooling/Pool.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
 #include "engine/core/registry.h"
+#include "engine/core/type_name.h"
 
 namespace PoolSystem::detail {
 
 std::string ClassName(const std::type_info& type) {
   if (type == typeid(eng::Object)) return "Object";
   if (const eng::TypeInfo* t = eng::Registry::Get().Of(type)) return t->name;
-  int status = 0;
-  char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string full = status == 0 && d ? d : type.name();
-  std::free(d);
-  size_t angle = full.find('<');
-  std::string head = angle == std::string::npos ? full : full.substr(0, angle);
-  size_t colon = head.rfind("::");
-  return colon == std::string::npos ? full : full.substr(colon + 2);
+  return eng::UnqualifiedName(type);
 }
 
 std::string TemplateName(const eng::Template& tmpl) {

@@ -1,15 +1,13 @@
 #include "UISystem/UIPanel.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "UISystem/UIManager.h"
 #include "UISystem/UISettings.h"
 #include "engine/audio/source.h"
 #include "engine/core/engine.h"
+#include "engine/core/type_name.h"
 #include "engine/core/log.h"
 #include "engine/data/format.h"
 #include "engine/ui/ui_opacity_group.h"
@@ -48,17 +46,7 @@ std::string UIPanel::PanelId() const {
   return UnqualifiedName(typeid(*this));
 }
 
-std::string UIPanel::UnqualifiedName(const std::type_info& type) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string full = status == 0 && d ? d : type.name();
-  std::free(d);
-  // Drop template arguments' and namespaces' qualifiers: "GameUI::MainPanel" -> "MainPanel".
-  size_t angle = full.find('<');
-  std::string head = angle == std::string::npos ? full : full.substr(0, angle);
-  size_t colon = head.rfind("::");
-  return colon == std::string::npos ? full : full.substr(colon + 2);
-}
+std::string UIPanel::UnqualifiedName(const std::type_info& type) { return eng::UnqualifiedName(type); }
 
 void UIPanel::OnValidate() {
   if (sortingOrder < -100 || sortingOrder > 100) {

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "GameManager/GameManager.h"
-#include "engine/data/store.h"
 #include "support/fixture.h"
 #include "support/inspect.h"
 
@@ -16,30 +15,6 @@ namespace level_play {
 using testing_support::ReadJson;
 
 const std::string kPlay = "UIManager/PanelContainer/MainPanel/PlayButton";
-
-std::vector<Chapter> GameChapters(const std::string& assetsGiven) {
-  const std::string assets = assetsGiven.empty() ? testing_support::RepoAssets() : assetsGiven;
-  nlohmann::json scene = ReadJson(assets + "/scenes/game.json");
-  std::vector<Chapter> out;
-  for (auto& o : scene["objects"])
-    for (auto& c : o["components"])
-      if (c["type"] == "GameManager")
-        for (auto& path : c["chapters"]) {
-          nlohmann::json rec = ReadJson(assets + "/" + path.get<std::string>());
-          out.push_back({rec["chapterName"], rec["levelTemplates"].get<std::vector<std::string>>()});
-        }
-  return out;
-}
-
-std::vector<LevelId> AllLevels() {
-  std::vector<LevelId> out;
-  auto chapters = GameChapters();
-  for (int c = 0; c < static_cast<int>(chapters.size()); ++c)
-    for (int l = 0; l < static_cast<int>(chapters[c].levels.size()); ++l) out.push_back({c, l});
-  return out;
-}
-
-void PrintTo(const LevelId& id, std::ostream* os) { *os << "chapter " << id.chapter << " level " << id.level; }
 
 const nlohmann::json& Outcome::gm() const {
   return (*testing_support::FindComponent(dump, "GameManager"))["fields"];
@@ -51,12 +26,7 @@ static std::string Number(double v) {
   return buf;
 }
 
-void GameSceneTest::StoreProgress(LevelId id) {
-  eng::KeyValueStore store(data.str());
-  store.SetInt("CurrentChapter", id.chapter);
-  store.SetInt("CurrentLevel", id.level);
-  ASSERT_TRUE(store.Save());
-}
+void GameSceneTest::StoreProgress(LevelId id) { ASSERT_TRUE(game_run::StoreProgress(data.str(), id)); }
 
 GameManager* GameSceneTest::LoadGameScene(const eng::AppOptions& options) {
   MakeGameEngine(options);
@@ -85,8 +55,7 @@ WalledGame::WalledGame(LevelId walled) {
 
 Outcome Play(LevelId id, const Run& run) {
   testing_support::TempDir dir;
-  dir.Write("data/prefs.json", "{\"version\":1,\"ints\":{\"CurrentChapter\":" + std::to_string(id.chapter) +
-                                   ",\"CurrentLevel\":" + std::to_string(id.level) + "}}");
+  if (!game_run::StoreProgress(dir.str() + "/data", id)) return {};
   dir.Write("input.txt", run.script);
   const std::string out = (dir.path() / "out.json").string();
   std::string args = "--headless --network Online --seed " + std::to_string(run.seed) + " --seconds " +
@@ -103,14 +72,6 @@ Outcome Play(LevelId id, const Run& run) {
     o.prefs = ReadJson(dir.str() + "/data/prefs.json");
   }
   return o;
-}
-
-std::string ReadScript(LevelId id, const std::string& suffix) {
-  std::ifstream f(std::string(TRAPROAD_TEST_DIR) + "/levels/scripts/chapter" + std::to_string(id.chapter) +
-                  "_level" + std::to_string(id.level) + suffix + ".txt");
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 std::string ShiftJumps(const std::string& script, double shift, double* lastTime) {

@@ -1,6 +1,8 @@
 #pragma once
 // Playing the game's levels headless from the main menu, as the level tests do: the chapters of
 // the shipped game scene, a run with stored progress at a level, and the recorded input scripts.
+// The scenarios themselves (chapters, scripts, stored progress, the engine as the program makes
+// it) are the shared runner's (support/game_run.h), which the benchmarks play too.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fixture.h"
+#include "support/game_run.h"
 
 class GameManager;
 
@@ -15,20 +18,13 @@ namespace level_play {
 
 extern const std::string kPlay;  // the main menu's play button
 
-struct Chapter {
-  std::string name;
-  std::vector<std::string> levels;  // level template paths, in play order
-};
-
-// The chapters the game scene's game manager plays, read from an asset folder (default: the
-// repository's).
-std::vector<Chapter> GameChapters(const std::string& assets = "");
-
-struct LevelId {
-  int chapter = 0, level = 0;
-};
-std::vector<LevelId> AllLevels();
-void PrintTo(const LevelId& id, std::ostream* os);
+using game_run::AllLevels;
+using game_run::Chapter;
+using game_run::GameChapters;
+using game_run::LastScriptTime;
+using game_run::LevelId;
+using game_run::PrintTo;
+using game_run::ReadScript;
 
 struct Run {
   std::string script;
@@ -70,10 +66,6 @@ class WalledGame {
 
 // Runs the game headless from the main menu with the stored progress at `id`.
 Outcome Play(LevelId id, const Run& run);
-
-// The recorded script of a level (tests/levels/scripts/chapterC_levelL.txt), or with a suffix
-// another script of it (chapterC_levelL_gaps.txt); empty when missing.
-std::string ReadScript(LevelId id, const std::string& suffix = "");
 
 // The script with every jump moved by `shift` seconds, and the time of its last line.
 std::string ShiftJumps(const std::string& script, double shift, double* lastTime);

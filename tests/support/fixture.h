@@ -9,6 +9,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "support/game_run.h"
+#include "support/temp_dir.h"
 
 namespace eng {
 struct AppOptions;
@@ -16,31 +18,17 @@ struct AppOptions;
 
 namespace testing_support {
 
-// A fresh folder under the system temp folder, removed at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-  // Writes a file (creating folders) and returns its full path.
-  std::string Write(const std::string& relative, const std::string& text) const;
-  std::string Read(const std::string& relative) const;
-
- private:
-  std::filesystem::path path_;
-};
-
 // Registers every type once and gives each test its own engine, asset root and data folder.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Re-creates the engine (e.g. after writing assets or a store file).
-  void MakeEngine(uint64_t seed = 1);
-  // Re-creates the engine over the repository's own assets with the game's modules, as the
-  // program makes it with `options`.
-  void MakeGameEngine(const eng::AppOptions& options);
+  // Re-creates the engine (e.g. after writing assets or a store file), without modules, over
+  // `assetRoot` (default: the test's own asset folder).
+  void MakeEngine(uint64_t seed = 1, const std::string& assetRoot = "");
+  // Re-creates the engine as the program makes it with `options` (game_run::MakeGameEngine):
+  // the game's modules and the build list, over `assetRoot` (default: the repository's assets).
+  void MakeGameEngine(const eng::AppOptions& options, const std::string& assetRoot = "");
   // Runs n frames of dt seconds.
   void Frames(int n, float dt = 1.f / 60.f);
   std::string WriteAsset(const std::string& path, const std::string& text) { return assets.Write(path, text); }
@@ -59,6 +47,6 @@ struct RunResult {
 RunResult RunTraproad(const std::string& args);
 
 // The repository's asset folder.
-std::string RepoAssets();
+inline std::string RepoAssets() { return game_run::RepoAssets(); }
 
 }  // namespace testing_support

@@ -94,11 +94,7 @@ TEST(MixerGroups, SetFloatRefusesUnknownNamesAndNaN) {
 using MixerFile = testing_support::EngineTest;
 
 TEST_F(MixerFile, TheGamesMixerHasMasterAndFourChildrenWithTheirParameters) {
-  engine.reset();
-  EngineConfig cfg;
-  cfg.assetRoot = testing_support::RepoAssets();
-  cfg.dataDir = data.str();
-  engine = std::make_unique<Engine>(cfg);
+  MakeEngine(1, testing_support::RepoAssets());
   auto m = engine->assets().Load<AudioMixer>("audio/main_mixer.json");
   ASSERT_TRUE(m);
   EXPECT_EQ(log->Count(LogLevel::Error), 0);

@@ -10,11 +10,7 @@ namespace ui_test {
 namespace {
 
 TEST_F(UiTest, TheDemoSceneDrawsItsTextAndTakesScriptedPresses) {
-  engine.reset();
-  EngineConfig cfg;
-  cfg.assetRoot = testing_support::RepoAssets();
-  cfg.dataDir = data.str();
-  engine = std::make_unique<Engine>(cfg);
+  MakeEngine(1, testing_support::RepoAssets());
   input = &engine->AddModule(std::make_unique<Input>(*engine));
   ui = &UiSystem::Of(*engine);
   ASSERT_NE(engine->LoadSceneFileNow("scenes/ui_demo.json"), nullptr);

@@ -117,6 +117,7 @@ TEST_F(ManagerTest, AnUnreadableStoredWalletIsReportedKeptAndReplacedByTheDefaul
   EXPECT_EQ(log->Count(eng::LogLevel::Error), 1);
   EXPECT_TRUE(log->Contains("PlayerWallet"));
   EXPECT_TRUE(log->Contains("amount"));
+  EXPECT_TRUE(log->Contains(Store().path() + " (PlayerWallet):1:24 (at /currencyDataList/0/amount)"));
   m->AddCurrency("GOLD", 1);
   Restart();
   EXPECT_EQ(Store().GetString("PlayerWallet.unreadable"), "{\"currencyDataList\": [{\"amount\": \"lots\"}]}");

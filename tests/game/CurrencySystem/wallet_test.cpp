@@ -274,5 +274,31 @@ TEST_F(WalletTest, TextsThatAreNotAStoredWalletLeaveItUntouched) {
   }
 }
 
+TEST_F(WalletTest, EachErrorNamesTheSourceLineAndColumnItPointsAt) {
+  struct Case {
+    const char* text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"gold=5", "store (W):1:1: not JSON ("},
+      {"[]", "store (W):1:1 (at root): expected a JSON object"},
+      {"{\n \"currencyDataList\": 3}", "store (W):2:2 (at /currencyDataList): \"currencyDataList\" is not a list"},
+      {"{\"currencyDataList\": [{},\n  {\"amount\": 1.5}]}",
+       "store (W):2:4 (at /currencyDataList/1/amount): \"currencyDataList\" row 1: \"amount\" is not an integer"},
+      {"{\"currencyDataList\": [{\"currency\": {\"currencyCode\": 1}}]}",
+       "store (W):1:37 (at /currencyDataList/0/currency/currencyCode): \"currencyDataList\" row 0: "
+       "\"currencyCode\" is not a string"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(wallet.FromJson(c.text, {gold}, &error, "store (W)")) << c.text;
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text;
+  }
+  // The strict reader also refuses what a lenient one would take: a member given twice.
+  std::string error;
+  EXPECT_FALSE(wallet.FromJson(R"({"currencyDataList": [], "currencyDataList": []})", {gold}, &error));
+  EXPECT_EQ(error.rfind("wallet:1:", 0), 0u) << error;
+}
+
 }  // namespace
 }  // namespace currency_test

@@ -63,15 +63,9 @@ class EndToEnd : public testing_support::EngineTest {
 
   // A fresh run of the game scene on the same assets and data folder, one frame in.
   void Boot() {
-    engine.reset();
-    EngineConfig cfg;
-    cfg.assetRoot = assets.str();
-    cfg.dataDir = data.str();
-    cfg.seed = 1;
-    engine = std::make_unique<Engine>(cfg);
     AppOptions options;
     options.headless = true;
-    AddGameModules(*engine, options);
+    MakeGameEngine(options, assets.str());
     input = engine->GetModule<Input>();
     ASSERT_TRUE(input);
     ASSERT_TRUE(engine->LoadSceneFileNow("scenes/game.json"));

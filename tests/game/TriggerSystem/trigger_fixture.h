@@ -11,6 +11,7 @@
 #include "TriggerSystem/Core/TriggerableBase.h"
 #include "engine/tween/tween.h"
 #include "support/fixture.h"
+#include "support/sound_log.h"
 
 namespace trigger_test {
 
@@ -44,23 +45,7 @@ class RecordingAction : public TriggerableBase {
   }
 };
 
-// Records every sound call as "<verb> <name>".
-class SoundLog : public SoundCalls {
- public:
-  SoundLog() { SoundCalls::Install(this); }
-  ~SoundLog() override { SoundCalls::Install(nullptr); }
-  void Play(const std::string& n) override { calls.push_back("Play " + n); }
-  void Stop(const std::string& n) override { calls.push_back("Stop " + n); }
-  void PlayOneShot(const std::string& n, float v) override {
-    calls.push_back("PlayOneShot " + n + " " + std::to_string(v).substr(0, 3));
-  }
-  int Count(const std::string& call) const {
-    int n = 0;
-    for (auto& c : calls) n += c == call;
-    return n;
-  }
-  std::vector<std::string> calls;
-};
+using testing_support::SoundLog;
 
 class TriggerTest : public testing_support::EngineTest {
  protected:

@@ -32,11 +32,7 @@ class TemplatesTest : public FlowTest {
   // The engine reads the game's own asset folder.
   void SetUp() override {
     FlowTest::SetUp();
-    engine.reset();
-    eng::EngineConfig cfg;
-    cfg.assetRoot = testing_support::RepoAssets();
-    cfg.dataDir = data.str();
-    engine = std::make_unique<eng::Engine>(cfg);
+    MakeEngine(1, testing_support::RepoAssets());
     AddModules();
   }
 };

@@ -13,21 +13,13 @@
 #include "engine/physics2d/physics_world2d.h"
 #include "engine/tween/tween.h"
 #include "support/fixture.h"
+#include "support/sound_log.h"
 
 namespace trigger_physics_test {
 
 using namespace TriggerSystem;
 
-// Records every sound call as "<verb> <name>".
-class SoundLog : public SoundCalls {
- public:
-  SoundLog() { SoundCalls::Install(this); }
-  ~SoundLog() override { SoundCalls::Install(nullptr); }
-  void Play(const std::string& n) override { calls.push_back("Play " + n); }
-  void Stop(const std::string& n) override { calls.push_back("Stop " + n); }
-  void PlayOneShot(const std::string& n, float) override { calls.push_back("PlayOneShot " + n); }
-  std::vector<std::string> calls;
-};
+using testing_support::SoundLog;
 
 class PhysicsActionTest : public testing_support::EngineTest {
  protected:
