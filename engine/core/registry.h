@@ -439,6 +439,17 @@ class TypeBuilder {
     return Bind<A...>(std::move(name),
                       [fn](T& self, auto&&... a) { (void)(self.*fn)(std::forward<decltype(a)>(a)...); });
   }
+  // A method of one argument whose parameter has a default in code: a wired call that gives no
+  // argument (and a delayed call by name) gets `byDefault` rather than the kind's default.
+  template <class C, class R, class A>
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*fn)(A), Value byDefault) {
+    Method(std::move(name), fn);
+    MethodInfo& m = info_.methods.back();
+    m.call = [call = std::move(m.call), byDefault = std::move(byDefault)](void* s, const Value& v) {
+      call(s, std::holds_alternative<std::monostate>(v) ? byDefault : v);
+    };
+    return *this;
+  }
   // A bindable form written as a function of (T&) or (T&, argument), for operations that take
   // several arguments in code: `t.Method("LoadLevel", [](Game& g, int i) { g.Load(0, i); });`
   template <class F>

@@ -67,7 +67,7 @@ void TriggerSequence::Reflect(eng::TypeBuilder<TriggerSequence>& t) {
   t.Method("NextStage", &TriggerSequence::NextStage);
   t.Method("TogglePause", &TriggerSequence::TogglePause);
   t.Method("SkipToStage", &TriggerSequence::SkipToStage);
-  t.Method("AddStage", &TriggerSequence::AddStage);
+  t.Method("AddStage", &TriggerSequence::AddStage, std::string("New Stage"));
   // Wired with both arguments: "arguments": [stage index, action id].
   t.Method("AddActionToStage", &TriggerSequence::AddActionToStage);
   t.Command("AddNewStage", &TriggerSequence::AddNewStage);

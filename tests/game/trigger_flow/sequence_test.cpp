@@ -2,7 +2,9 @@
 // firing and by code, resets while waiting, skips, and the cases that must not hang or stick.
 #include "flow_fixture.h"
 
+#include "TriggerSystem/Actions/EventAction.h"
 #include "TriggerSystem/Core/TriggerSequence.h"
+#include "engine/data/loader.h"
 
 namespace flow_test {
 namespace {
@@ -359,6 +361,32 @@ TEST_F(SequenceTest, EditorAidsAndStageEditing) {
   const eng::Color half = std::get<eng::Color>(color->get(seq));
   EXPECT_FLOAT_EQ(half.r, 0.5f);
   EXPECT_FLOAT_EQ(half.b, 0.015686275f / 2);
+}
+
+TEST_F(SequenceTest, WiredStageEditingTakesTheOperationsOwnArgumentsAndDefaults) {
+  // AddStage without an argument names the stage as the operation does; AddActionToStage gets
+  // both its arguments, and an index beyond the stages does nothing.
+  WriteAsset("templates/edit.json", R"({"name": "Edit", "children": [
+    {"id": 1, "name": "Seq", "components": [{"type": "TriggerSequence", "id": 2}]},
+    {"id": 3, "name": "Probe", "components": [{"type": "FlowProbe", "id": 4}]},
+    {"id": 5, "name": "Editor", "components": [{"type": "EventAction", "id": 6, "onTriggered": [
+      {"target": 2, "method": "AddStage"},
+      {"target": 2, "method": "AddStage", "argument": "Second"},
+      {"target": 2, "method": "AddActionToStage", "arguments": [1, 4]},
+      {"target": 2, "method": "AddActionToStage", "arguments": [2, 4]}]}]}]})");
+  std::vector<std::string> errors;
+  eng::Object* root = eng::Instantiate(*engine, *engine->assets().Load<eng::Template>("templates/edit.json"), {}, {},
+                                       nullptr, &errors);
+  ASSERT_TRUE(root && errors.empty()) << (errors.empty() ? "" : errors[0]);
+  engine->Step(0.1f);
+  Fire(*root->GetComponentInChildren<EventAction>());
+  auto* edited = root->GetComponentInChildren<TriggerSequence>();
+  ASSERT_EQ(edited->stages.size(), 2u);
+  EXPECT_EQ(edited->stages[0].stageName, "New Stage");
+  EXPECT_EQ(edited->stages[1].stageName, "Second");
+  EXPECT_TRUE(edited->stages[0].actions.empty());
+  ASSERT_EQ(edited->stages[1].actions.size(), 1u);
+  EXPECT_EQ(edited->stages[1].actions[0].get(), root->GetComponentInChildren<Probe>());
 }
 
 }  // namespace
