@@ -96,7 +96,17 @@ def longest_frame(site, chapter, level):
               let v; Object.defineProperty(m, 'frameMs', { get() { return v; }, set(x) { v = x; __ms.push(x); } });
             }});"""})
         game.open(site.url + f"index.html?seed=1&network=Online&input=scripts/{script}")
-        game.wait("JSON.stringify(Module.inspect()).includes('\"CurrentState\":\"Win\"')", 1200, "no win")
+        # Asked seldom: a dump of the scenes is itself a long task at this slowdown.
+        end = time.monotonic() + 1800
+        while time.monotonic() < end:
+            time.sleep(2)
+            try:
+                if game.page.eval("JSON.stringify(Module.inspect()).includes('\"CurrentState\":\"Win\"')"):
+                    break
+            except RuntimeError:
+                pass
+        else:
+            raise TimeoutError("no win")
         ms = game.page.eval("__ms")
         after_first = ms[1:]
         worst = sorted(range(len(after_first)), key=lambda i: after_first[i], reverse=True)[:3]
