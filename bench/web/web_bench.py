@@ -74,8 +74,9 @@ def link_times(site, name, bits):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def longest_frame(site, chapter, level):
-    """Loading, menu, PLAY and the level won by its script, at 4x CPU slowdown."""
+def longest_frame(site, chapter, level, seconds=None):
+    """Loading, menu, PLAY and the level won by its script (or only its first `seconds` of game
+    time: the transitions), at 4x CPU slowdown."""
     script = f"chapter{chapter}_level{level}.txt"
     profile = tempfile.mkdtemp(prefix="traproad-bench-")
     browser, game = fresh_page(profile)
@@ -95,12 +96,28 @@ def longest_frame(site, chapter, level):
               Object.defineProperty(window, 'Module', { value: m, writable: true, configurable: true });
               let v; Object.defineProperty(m, 'frameMs', { get() { return v; }, set(x) { v = x; __ms.push(x); } });
             }});"""})
-        game.open(site.url + f"index.html?seed=1&network=Online&input=scripts/{script}")
-        game.wait("JSON.stringify(Module.inspect()).includes('\"CurrentState\":\"Win\"')", 1200, "no win")
+        # A fixed frame time: the script wins however slowly the frames come, and each frame's
+        # own work is what is measured.
+        until = f"&seconds={seconds}" if seconds else ""
+        game.open(site.url + f"index.html?seed=1&network=Online&dt=0.0166667{until}&input=scripts/{script}")
+        # Asked seldom: a dump of the scenes is itself a long task at this slowdown.
+        done = ("window.traproadExit !== undefined" if seconds else
+                "JSON.stringify(Module.inspect()).includes('\"CurrentState\":\"Win\"')")
+        end = time.monotonic() + 3600
+        while time.monotonic() < end:
+            time.sleep(2)
+            try:
+                if game.page.eval(done):
+                    break
+            except RuntimeError:
+                pass
+        else:
+            raise TimeoutError("no win")
         ms = game.page.eval("__ms")
         after_first = ms[1:]
         worst = sorted(range(len(after_first)), key=lambda i: after_first[i], reverse=True)[:3]
-        print(f"  chapter {chapter + 1} level {level + 1}: longest frame {max(after_first):.1f} ms"
+        what = f"first {seconds} s" if seconds else "to the win"
+        print(f"  chapter {chapter + 1} level {level + 1} ({what}): longest frame {max(after_first):.1f} ms"
               f" (frames {', '.join(str(i + 2) for i in worst)}: "
               f"{', '.join(f'{after_first[i]:.1f}' for i in worst)} ms), median"
               f" {sorted(after_first)[len(after_first) // 2]:.2f} ms over {len(ms)} frames")
@@ -115,6 +132,8 @@ def main():
     ap.add_argument("--desktop", default=os.path.join(ROOT, "build", "relwithdebinfo", "app", "traproad"))
     ap.add_argument("--skip-links", action="store_true")
     ap.add_argument("--skip-cpu", action="store_true")
+    ap.add_argument("--transitions", type=float, metavar="S",
+                    help="measure frames only over the first S seconds of game time (loading, menu, PLAY)")
     o = ap.parse_args()
     print("sizes:")
     sizes(o.site)
@@ -127,7 +146,7 @@ def main():
         if not o.skip_cpu:
             print("longest frame at 4x CPU slowdown:")
             for chapter, level in LEVELS:
-                longest_frame(site, chapter, level)
+                longest_frame(site, chapter, level, o.transitions)
     finally:
         site.close()
     if os.path.exists(o.desktop):
