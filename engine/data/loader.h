@@ -70,15 +70,8 @@ std::shared_ptr<Record> LoadRecordFile(AssetDB& db, const std::string& path,
 // Checks every scene, template and record under the asset root (and that it is a folder, and
 // that build.json lists scenes when there is one). Returns the error lines, each once; a line
 // about another file than the one being checked ends "(used by a.json, b.json)". Warnings (of
-// the wiring checks below) go to `warnings`, each once.
+// the checks added with AddAssetCheck, engine/data/validate.h) go to `warnings`, each once.
 std::vector<std::string> ValidateAssets(const std::string& assetRoot, std::vector<std::string>* warnings = nullptr);
 
-// A check of how a built scene's or template's components are wired together, beyond what
-// their fields' own reading checks (a game's wiring loops, say). Given the file and the roots of
-// what was built from it, it adds warning lines. Registering a check under a name again replaces
-// it.
-using WiringCheck =
-    std::function<void(const std::string& file, const std::vector<Object*>& roots, std::vector<std::string>& warnings)>;
-void AddWiringCheck(const std::string& name, WiringCheck check);
 
 }  // namespace eng

@@ -56,21 +56,6 @@ class Findings {
   std::map<std::string, size_t> index_;
 };
 
-// ---- wiring checks ----
-
-std::map<std::string, WiringCheck>& WiringChecks() {
-  static std::map<std::string, WiringCheck> checks;
-  return checks;
-}
-
-// Runs every wiring check over what was built from one file; each warning line once.
-void CheckWiring(const std::string& file, const std::vector<Object*>& roots, std::vector<std::string>& warnings) {
-  std::vector<std::string> found;
-  for (auto& [name, check] : WiringChecks()) check(file, roots, found);
-  for (std::string& w : found)
-    if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(std::move(w));
-}
-
 std::vector<Object*> RootsOf(const Scene& scene) {
   std::vector<Object*> roots;
   for (const auto& r : scene.roots()) roots.push_back(r.get());
@@ -113,15 +98,15 @@ void AssetCheck::Error(const JsonDoc& doc, const std::string& pointer, const std
   errors_.push_back(ErrorAt(doc, pointer, message));
 }
 
-void AddWiringCheck(const std::string& name, WiringCheck check) { WiringChecks()[name] = std::move(check); }
+void AssetCheck::Warning(std::string line) {
+  if (std::find(warnings_.begin(), warnings_.end(), line) == warnings_.end()) warnings_.push_back(std::move(line));
+}
 
 // Builds every asset without running any hook (no creation, enable or first-frame hooks), so
 // validation has no side effects; validation hooks of components and records do run. A missing
 // folder, a file in its place and a build list without scenes are errors too. Then the checks
 // added with AddAssetCheck run, in the order they were added.
 std::vector<std::string> ValidateAssets(const std::string& assetRoot, std::vector<std::string>* warnings) {
-  std::vector<std::string> unusedWarnings;
-  std::vector<std::string>& warned = warnings ? *warnings : unusedWarnings;
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::exists(assetRoot, ec)) return {assetRoot + ": no such assets folder"};
@@ -133,6 +118,7 @@ std::vector<std::string> ValidateAssets(const std::string& assetRoot, std::vecto
   cfg.dataDir = (std::filesystem::temp_directory_path() / "traproad-validate").string();
   cfg.seed = 1;
   Engine engine(cfg);
+  AssetCheck check(engine);
   for (const std::string& path : engine.assets().List(".json")) {
     std::string full = engine.assets().Resolve(path);
     std::string err;
@@ -160,7 +146,7 @@ std::vector<std::string> ValidateAssets(const std::string& assetRoot, std::vecto
       }
     } else if (root.contains("objects")) {
       if (Scene* scene = LoadSceneAsset(engine, path, -1, &errs, BuildOptions{false}))
-        CheckWiring(path, RootsOf(*scene), warned);
+        check.AddBuilt(path, RootsOf(*scene));
     } else if (root.contains("type")) {
       LoadRecordFile(engine.assets(), path, errs);
     } else {
@@ -168,14 +154,14 @@ std::vector<std::string> ValidateAssets(const std::string& assetRoot, std::vecto
       if (t) {
         engine.CreateScene("Validate");
         if (Object* built = Instantiate(engine, *t, {}, {}, nullptr, &errs, BuildOptions{false}))
-          CheckWiring(path, {built}, warned);
+          check.AddBuilt(path, {built});
       }
     }
     findings.AddAll(path, full, errs);
   }
   // The checks across files, once every file has had its own.
-  AssetCheck check(engine);
   for (auto& [name, fn] : Checks()) fn(check);
+  if (warnings) *warnings = check.warnings();
   for (const std::string& e : check.errors()) findings.Add(FileOf(e), "", e);
   return findings.Lines();
 }
