@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/audio/vorbis.h"
 #include "engine/audio/wav.h"
@@ -52,7 +53,11 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(AssetDB& db, const std::string& 
     errors.push_back(path + ": " + why);
     return nullptr;
   }
-  if (LooksLikeOgg(file.span())) return LoadVorbis(path, std::move(file), errors);
+  // By the bytes; a file that is neither gets the reason of the format its name says.
+  const std::span<const uint8_t> bytes = file.span();
+  const bool riff = bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0;
+  if (LooksLikeOgg(bytes) || (!riff && path.ends_with(".ogg")))
+    return LoadVorbis(path, std::move(file), errors);
   if (!ParseWav(file.span(), layout, why)) {
     errors.push_back(path + ": " + why);
     return nullptr;

@@ -161,6 +161,17 @@ TEST_F(VorbisClipTest, TheSoundModuleDecodesEffectsInItsUpdateAndLongTracksStayE
   EXPECT_TRUE(wind->pcm16().empty());
 }
 
+TEST_F(VorbisClipTest, AFileThatIsNoSoundIsRefusedWithTheReasonOfItsFormat) {
+  WriteAsset("s/text.ogg", "this is not a sound");
+  WriteAsset("s/short.ogg", GameSound("jump.ogg").substr(0, 20));
+  std::vector<std::string> errors;
+  EXPECT_FALSE(engine->assets().Load<AudioClip>("s/text.ogg", &errors));
+  EXPECT_FALSE(engine->assets().Load<AudioClip>("s/short.ogg", &errors));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "s/text.ogg: not an Ogg file (no OggS header)");
+  EXPECT_EQ(errors[1], "s/short.ogg: the first Ogg page is cut short (truncated?)");
+}
+
 TEST_F(VorbisClipTest, DamagedAudioIsReportedWithItsFileAndPlaysSilenceFromThere) {
   DecodeAll();
   std::string bytes = GameSound("door_open.ogg");
