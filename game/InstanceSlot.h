@@ -6,7 +6,8 @@
 //   Instance()  the held instance when it is live; else, with `search`, the first active one of
 //               the loaded scenes that is not being destroyed (it is held from then on); else,
 //               with `create`, one added to a new object named `objectName` (null: the class's
-//               registered name) in the active scene, whose creation step adopts it; else null.
+//               registered name, else its C++ name) in the active scene, whose creation step
+//               adopts it; else null.
 //               Null as well when no engine exists.
 //   Adopt(self) the creation step: self becomes the instance, unless another live one is held,
 //               in which case self's whole object is destroyed and Adopt says false. With
@@ -19,6 +20,9 @@
 // destroyed: a manager on its way out at the end of the frame is already absent, so a newcomer
 // of the same frame takes its place instead of removing itself. Holds() and Release() compare
 // identity only, so a manager being destroyed still knows it was the instance.
+//
+// It lives with the game, not the engine: the engine gives the parts (weak handles, the scene
+// search, the persistent scene) and leaves to the game which of its components are single.
 //
 // The slot holds a weak handle: an instance freed with its scene reads as absent, and the next
 // Instance() looks again. The slots are main-thread state, as the engine is; the single-instance
