@@ -11,8 +11,6 @@
 
 namespace GameAudio {
 
-eng::Ref<MusicManager> MusicManager::instance;
-
 void MusicTrack::Reflect(eng::TypeBuilder<MusicTrack>& t) {
   t.Field("trackName", &MusicTrack::trackName);
   t.Field("clip", &MusicTrack::clip);
@@ -71,27 +69,10 @@ MusicManager::MusicManager() = default;
 
 // ---------------------------------------------------------------- instance and set-up
 
-MusicManager* MusicManager::Instance() {
-  MusicManager* m = instance.get();
-  if (m && !m->destroyRequested()) return m;
-  eng::Engine* e = eng::Engine::TryGet();
-  if (!e) return nullptr;
-  instance = e->FindFirst<MusicManager>();
-  if (MusicManager* found = instance.get(); found && !found->destroyRequested()) return found;
-  instance.reset();
-  eng::Object& o = e->CreateObject("MusicManager");
-  o.AddComponent<MusicManager>();  // its creation step adopts it and keeps it across loads
-  if (!instance) instance = o.GetComponent<MusicManager>();
-  return instance.get();
-}
+MusicManager* MusicManager::Instance() { return instance.Instance(); }
 
 void MusicManager::OnCreate() {
-  if (MusicManager* live = instance.get(); live && live != this && !live->destroyRequested()) {
-    engine().Destroy(&object());
-    return;
-  }
-  instance = this;
-  engine().KeepAcrossLoads(object());
+  if (!instance.Adopt(*this)) return;
   InitializeAudioSources();
 }
 

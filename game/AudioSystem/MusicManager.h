@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "InstanceSlot.h"
 #include "engine/audio/clip.h"
 #include "engine/audio/source.h"
 #include "engine/core/component.h"
@@ -141,7 +142,8 @@ class MusicManager : public eng::Component {
   void FadeOutMethod(float duration) { FadeOutMusic(duration); }
   void FadeInMethod(float duration) { FadeInMusic(duration); }
 
-  static eng::Ref<MusicManager> instance;
+  inline static InstanceSlot<MusicManager> instance{
+      {.search = true, .create = true, .keepAcrossLoads = true, .objectName = "MusicManager"}};
 
   // Audio Sources
   eng::Ref<eng::AudioSource> musicSource1;

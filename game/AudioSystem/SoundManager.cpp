@@ -27,8 +27,6 @@ void Range(float& v, float lo, float hi, const std::string& what) {
 
 }  // namespace
 
-eng::Ref<SoundManager> SoundManager::instance;
-
 void Sound::Reflect(eng::TypeBuilder<Sound>& t) {
   t.Field("name", &Sound::name);
   t.Field("clip", &Sound::clip);
@@ -87,19 +85,7 @@ SoundManager::SoundManager() {
 
 // ---------------------------------------------------------------- instance and set-up
 
-SoundManager* SoundManager::Instance() {
-  SoundManager* s = instance.get();
-  if (s && !s->destroyRequested()) return s;
-  eng::Engine* e = eng::Engine::TryGet();
-  if (!e) return nullptr;
-  instance = e->FindFirst<SoundManager>();
-  if (SoundManager* found = instance.get(); found && !found->destroyRequested()) return found;
-  instance.reset();
-  eng::Object& o = e->CreateObject("SoundManager");
-  o.AddComponent<SoundManager>();  // its creation step adopts it and keeps it across loads
-  if (!instance) instance = o.GetComponent<SoundManager>();
-  return instance.get();
-}
+SoundManager* SoundManager::Instance() { return instance.Instance(); }
 
 void SoundManager::OnValidate() {
   for (SoundCategory* c : {&musicCategory, &sfxCategory, &uiCategory, &ambientCategory}) {
@@ -114,12 +100,7 @@ void SoundManager::OnValidate() {
 }
 
 void SoundManager::OnCreate() {
-  if (SoundManager* live = instance.get(); live && live != this && !live->destroyRequested()) {
-    engine().Destroy(&object());
-    return;
-  }
-  instance = this;
-  engine().KeepAcrossLoads(object());
+  if (!instance.Adopt(*this)) return;
   InitializeSounds();
   InitializeAudioSourcePool();
   LoadVolumeSettings();

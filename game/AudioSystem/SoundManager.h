@@ -27,6 +27,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "InstanceSlot.h"
 #include "engine/audio/clip.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/source.h"
@@ -134,7 +135,8 @@ class SoundManager : public eng::Component {
   eng::Routine FadeInRoutine(Sound* sound, float duration);
   eng::Routine FadeOutRoutine(Sound* sound, float duration);
 
-  static eng::Ref<SoundManager> instance;
+  inline static InstanceSlot<SoundManager> instance{
+      {.search = true, .create = true, .keepAcrossLoads = true, .objectName = "SoundManager"}};
 
   // Audio Mixer
   std::shared_ptr<eng::AudioMixer> audioMixer;

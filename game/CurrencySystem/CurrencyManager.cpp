@@ -7,8 +7,6 @@
 
 namespace CurrencySystem {
 
-eng::Ref<CurrencyManager> CurrencyManager::instance;
-
 void CurrencyManager::Reflect(eng::TypeBuilder<CurrencyManager>& t) {
   t.Menu("Currency System/Currency Manager");
   t.Field("availableCurrencies", &CurrencyManager::availableCurrencies);
@@ -26,36 +24,17 @@ void CurrencyManager::Reflect(eng::TypeBuilder<CurrencyManager>& t) {
 // ---------------------------------------------------------------- instance and start-up
 
 CurrencyManager* CurrencyManager::Instance() {
-  if (CurrencyManager* live = instance.get(); live && !live->destroyRequested()) return live;
-  instance.reset();
-  eng::Engine* engine = eng::Engine::TryGet();
-  if (!engine) return nullptr;
-  for (CurrencyManager* found : engine->FindAll<CurrencyManager>()) {
-    if (found->destroyRequested()) continue;
-    instance = found;
-    if (!found->walletInitialized) found->StartUp();
-    return found;
-  }
-  eng::Object& holder = engine->CreateObject("CurrencyManager");
-  CurrencyManager* made = holder.AddComponent<CurrencyManager>();  // its creation step adopts it
-  if (!instance) {
-    instance = made;
-    made->StartUp();
-  }
-  return instance.get();
+  CurrencyManager* live = instance.Instance();
+  // A manager found before its own creation step ran gets its wallet now, so no caller sees it
+  // empty; its creation step then finds the wallet there.
+  if (live && !live->walletInitialized) live->StartUp();
+  return live;
 }
 
-void CurrencyManager::OnCreate() {
-  if (CurrencyManager* live = instance.get(); live && live != this && !live->destroyRequested()) {
-    engine().Destroy(&object());
-    return;
-  }
-  StartUp();
-}
+void CurrencyManager::OnCreate() { StartUp(); }
 
 void CurrencyManager::StartUp() {
-  instance = this;
-  engine().KeepAcrossLoads(object());
+  if (!instance.Adopt(*this)) return;
   if (!walletInitialized) InitializeWallet();
 }
 

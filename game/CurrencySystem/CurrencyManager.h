@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "InstanceSlot.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/registry.h"
@@ -93,7 +94,8 @@ class CurrencyManager : public eng::Component {
   void HandleCurrencySpent(const CurrencyPtr& currency, int amount);
   void HandleInsufficientFunds(const CurrencyPtr& currency);
 
-  static eng::Ref<CurrencyManager> instance;
+  inline static InstanceSlot<CurrencyManager> instance{
+      {.search = true, .create = true, .keepAcrossLoads = true, .objectName = "CurrencyManager"}};
 
   // Configuration
   std::vector<CurrencyPtr> availableCurrencies;

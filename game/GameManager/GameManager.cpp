@@ -17,8 +17,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
-eng::Ref<GameManager> GameManager::instance_;
-
 void GameManager::Reflect(eng::TypeBuilder<GameManager>& t) {
   t.Menu("Game/Game Manager");
   t.Field("player", &GameManager::player);
@@ -56,19 +54,13 @@ void GameManager::Reflect(eng::TypeBuilder<GameManager>& t) {
            [](GameManager& g, int level) { g.LoadChapterLevel(g.GetCurrentChapter(), level); });
 }
 
-void GameManager::OnCreate() {
-  if (instance_ && instance_.get() != this) {
-    engine().Destroy(&object());
-    return;
-  }
-  instance_ = this;
-}
+void GameManager::OnCreate() { instance_.Adopt(*this); }
 
 void GameManager::OnDestroy() {
   // The game ends here (a quit, a closed window, a signal, a scene change): a win not yet on disk
   // is written now, once.
   WriteUnsavedWin();
-  if (instance_.get() == this) instance_.reset();
+  instance_.Release(*this);
 }
 
 // A paused or hidden game may be ended by the system without another word: a win not yet on disk
@@ -82,7 +74,7 @@ void GameManager::OnFocus(bool focused) {
 }
 
 void GameManager::OnFirstFrame() {
-  if (instance_.get() != this) return;  // a second copy on its way out
+  if (!instance_.Holds(*this)) return;  // a second copy on its way out
   LoadProgress();
   ApplyAudioSettings();
   SpawnCurrentLevel();

@@ -32,6 +32,7 @@
 
 #include "GameManager/ChapterData.h"
 #include "GameManager/GameState.h"
+#include "InstanceSlot.h"
 #include "Player/ShatterSystem.h"
 #include "Tools/AreaPropSpawner.h"
 #include "engine/anim/animator.h"
@@ -48,7 +49,8 @@ class GameManager : public eng::Component {
   static constexpr const char* SAVE_KEY_LEVEL = "CurrentLevel";
   static void Reflect(eng::TypeBuilder<GameManager>& t);
 
-  static GameManager* Instance() { return instance_.get(); }
+  // The live manager, or null: it is never searched for nor made.
+  static GameManager* Instance() { return instance_.Held(); }
   GameState CurrentState() const { return currentState; }
 
   void ApplyAudioSettings();
@@ -114,7 +116,8 @@ class GameManager : public eng::Component {
   void CancelPendingFlow();
   void SyncPhysics();
 
-  static eng::Ref<GameManager> instance_;
+  // One per game scene, gone with it.
+  inline static InstanceSlot<GameManager> instance_{{}};
 
   GameState currentState = GameState::Menu;
   // References

@@ -12,35 +12,21 @@ void PoolManager::Reflect(eng::TypeBuilder<PoolManager>& t) {
   t.Method("ReturnAllToPool", &PoolManager::ReturnAllToPool);
 }
 
-PoolManager* PoolManager::Instance() {
-  if (PoolManager* live = instance.get(); live && !live->destroyRequested()) return live;
-  eng::Engine* engine = eng::Engine::TryGet();
-  if (!engine) return nullptr;
-  eng::Object& holder = engine->CreateObject("PoolManager");
-  PoolManager* made = holder.AddComponent<PoolManager>();  // its creation hook adopts it
-  instance = made;
-  engine->KeepAcrossLoads(holder);
-  return made;
-}
+PoolManager* PoolManager::Instance() { return instance.Instance(); }
 
 void PoolManager::OnCreate() {
-  if (PoolManager* live = instance.get(); live && live != this && !live->destroyRequested()) {
-    engine().Destroy(&object());
-    return;
-  }
-  instance = this;
-  engine().KeepAcrossLoads(object());
+  if (!instance.Adopt(*this)) return;
   if (!poolContainer) poolContainer = &object();
 }
 
 void PoolManager::OnDestroy() {
-  if (instance.get() != this) return;
+  if (!instance.Holds(*this)) return;
   // The containers inside this object's tree are being destroyed with it: copies taken back now
   // stay where they are until their own destruction.
   for (PoolBase* pool : AllPools())
     if (eng::Object* c = pool->ContainerObject(); c && c->transform().IsChildOf(transform())) pool->ForgetContainer();
   ClearAllPools();
-  instance.reset();
+  instance.Release(*this);
 }
 
 eng::Transform* PoolManager::CreateContainer(const std::string& name) {

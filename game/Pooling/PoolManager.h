@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "InstanceSlot.h"
 #include "Pooling/Pool.h"
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
@@ -236,7 +237,8 @@ class PoolManager : public eng::Component {
   // Every registered pool once, in registry order.
   std::vector<PoolBase*> AllPools() const;
 
-  inline static eng::Ref<PoolManager> instance;
+  inline static InstanceSlot<PoolManager> instance{
+      {.create = true, .keepAcrossLoads = true, .objectName = "PoolManager"}};
   PoolRegistry<std::type_index> typePools;
   PoolRegistry<std::shared_ptr<eng::Template>> templatePools;
   PoolRegistry<std::string> namedPools;

@@ -24,30 +24,9 @@ void StateMachineParameters::Reflect(eng::TypeBuilder<StateMachineParameters>& t
   t.Command("Log All Parameters", &StateMachineParameters::LogAllParameters);
 }
 
-StateMachineParameters* StateMachineParameters::Instance() {
-  if (StateMachineParameters* held = _instance.get(); held && !held->destroyRequested()) return held;
-  eng::Engine* engine = eng::Engine::TryGet();
-  if (!engine) return nullptr;
-  _instance.reset();
-  for (StateMachineParameters* found : engine->FindAll<StateMachineParameters>())
-    if (!found->destroyRequested()) {
-      _instance = found;
-      return found;
-    }
-  eng::Object& holder = engine->CreateObject("StateMachineParameters");
-  StateMachineParameters* made = holder.AddComponent<StateMachineParameters>();
-  _instance = made;  // also adopted by its creation step when the object is active
-  return made;
-}
+StateMachineParameters* StateMachineParameters::Instance() { return _instance.Instance(); }
 
-void StateMachineParameters::OnCreate() {
-  StateMachineParameters* live = _instance.get();
-  if (live && live != this && !live->destroyRequested()) {
-    engine().Destroy(&object());
-    return;
-  }
-  _instance = this;
-}
+void StateMachineParameters::OnCreate() { _instance.Adopt(*this); }
 
 void StateMachineParameters::SetBool(const std::string& name, bool value) { bools_.Set(name, value); }
 void StateMachineParameters::SetFloat(const std::string& name, float value) { floats_.Set(name, value); }

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "InstanceSlot.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/registry.h"
@@ -92,7 +93,8 @@ class StateMachineParameters : public eng::Component {
   std::vector<std::string> registeredTriggers;
   std::unordered_set<std::string> registeredSet_;  // the names of registeredTriggers
 
-  inline static eng::Ref<StateMachineParameters> _instance;
+  inline static InstanceSlot<StateMachineParameters> _instance{
+      {.search = true, .create = true, .objectName = "StateMachineParameters"}};
 };
 
 }  // namespace StateMachine

@@ -15,8 +15,6 @@
 
 namespace GameUI {
 
-eng::Ref<UIManager> UIManager::instance;
-
 static constexpr float kBackgroundFade = 0.2f;
 
 void UIManager::Reflect(eng::TypeBuilder<UIManager>& t) {
@@ -40,14 +38,7 @@ void UIManager::Reflect(eng::TypeBuilder<UIManager>& t) {
   t.Method("UnregisterOpenPanel", &UIManager::UnregisterOpenPanel);
 }
 
-UIManager* UIManager::Instance() {
-  if (UIManager* m = instance.get()) return m;
-  eng::Engine* e = eng::Engine::TryGet();
-  if (!e) return nullptr;
-  if (UIManager* m = e->FindFirst<UIManager>()) return m;
-  eng::Object& o = e->CreateObject("UIManager");
-  return o.AddComponent<UIManager>();
-}
+UIManager* UIManager::Instance() { return instance.Instance(); }
 
 static bool HasCanvasAtOrAbove(const eng::Object& o) {
   for (const eng::Object* p = &o; p; p = p->parent())
@@ -56,13 +47,10 @@ static bool HasCanvasAtOrAbove(const eng::Object& o) {
 }
 
 void UIManager::OnCreate() {
-  if (UIManager* live = instance.get(); live && live != this) {
+  if (!instance.Adopt(*this)) {
     duplicate = true;
-    engine().Destroy(&object());
     return;
   }
-  instance = this;
-  engine().KeepAcrossLoads(object());
   if (!panelContainer) {
     eng::Object& c = engine().CreateObject("PanelContainer", &transform());
     c.AddComponent<eng::UiRect>()->Stretch();
@@ -76,7 +64,7 @@ void UIManager::OnCreate() {
 }
 
 void UIManager::OnDestroy() {
-  if (instance.get() == this) instance.reset();
+  instance.Release(*this);
   if (backgroundFade.IsActive()) backgroundFade.Kill(false);
 }
 

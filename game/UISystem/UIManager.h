@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "InstanceSlot.h"
 #include "UISystem/UIPanel.h"
 #include "UISystem/UIPanelType.h"
 #include "UISystem/UISettings.h"
@@ -123,7 +124,8 @@ class UIManager : public eng::Component {
   UIPanel* LastBackKeyPanel();
   std::vector<UIPanel*> OpeningPanels(std::optional<UIPanelType> type);
 
-  static eng::Ref<UIManager> instance;
+  inline static InstanceSlot<UIManager> instance{
+      {.search = true, .create = true, .keepAcrossLoads = true, .objectName = "UIManager"}};
 
   std::shared_ptr<UISettings> settings;
   eng::Ref<eng::Object> panelContainer;

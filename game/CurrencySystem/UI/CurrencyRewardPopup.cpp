@@ -9,8 +9,6 @@
 
 namespace CurrencySystem::UI {
 
-eng::Ref<CurrencyRewardPopup> CurrencyRewardPopup::instance;
-
 void CurrencyRewardPopup::Reflect(eng::TypeBuilder<CurrencyRewardPopup>& t) {
   t.Menu("Currency System/Currency Reward Popup");
   t.Field("popupContainer", &CurrencyRewardPopup::popupContainer);
@@ -28,7 +26,7 @@ void CurrencyRewardPopup::Reflect(eng::TypeBuilder<CurrencyRewardPopup>& t) {
 }
 
 void CurrencyRewardPopup::OnCreate() {
-  instance = this;
+  instance.Adopt(*this);
   InitializePool();
   if (CurrencyManager* m = CurrencyManager::Instance()) {
     subscribedTo = m;
@@ -72,7 +70,7 @@ void CurrencyRewardPopup::InitializePool() {
 }
 
 void CurrencyRewardPopup::Show(const CurrencyPtr& currency, int amount) {
-  if (CurrencyRewardPopup* live = instance.get()) live->ShowReward(currency, amount);
+  if (CurrencyRewardPopup* live = instance.Held()) live->ShowReward(currency, amount);
 }
 
 void CurrencyRewardPopup::OnCurrencyAdded(const CurrencyPtr& currency, int amount) { ShowReward(currency, amount); }

@@ -18,6 +18,7 @@
 #include <vector>
 #include <memory>
 
+#include "InstanceSlot.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math_traits.h"
@@ -66,7 +67,7 @@ class CurrencyRewardPopup : public eng::Component {
   int poolSize = 5;
   std::shared_ptr<eng::Template> popupTemplate;
 
-  static eng::Ref<CurrencyRewardPopup> instance;
+  inline static InstanceSlot<CurrencyRewardPopup> instance{{.newestWins = true}};
   std::vector<eng::Ref<eng::Object>> popupPool;  // idle pop-ups, oldest first
   struct Running {
     eng::Ref<eng::Object> popup;

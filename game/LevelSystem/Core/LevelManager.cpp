@@ -28,12 +28,6 @@ int ReadStoredInt(const eng::KeyValueStore& store, const std::string& key, int d
   return def;
 }
 
-// The live HUD, if any.
-LevelUI* Hud() {
-  LevelUI* hud = LevelUI::Instance();
-  return hud && !hud->destroyRequested() ? hud : nullptr;
-}
-
 }  // namespace
 
 void LevelManager::Reflect(eng::TypeBuilder<LevelManager>& t) {
@@ -55,35 +49,14 @@ void LevelManager::Reflect(eng::TypeBuilder<LevelManager>& t) {
 
 // ---------------------------------------------------------------- instance and lifecycle
 
-LevelManager* LevelManager::Instance() {
-  if (LevelManager* m = _instance.get(); m && !m->destroyRequested()) return m;
-  eng::Engine* e = eng::Engine::TryGet();
-  if (!e) return nullptr;
-  for (LevelManager* found : e->FindAll<LevelManager>())
-    if (!found->destroyRequested()) {
-      _instance = found;
-      return found;
-    }
-  _instance.reset();
-  eng::Object& o = e->CreateObject("LevelManager");
-  o.AddComponent<LevelManager>();  // its creation step adopts it, keeps it across loads and loads
-  return _instance.get();
-}
+LevelManager* LevelManager::Instance() { return _instance.Instance(); }
 
-LevelManager* LevelManager::Existing() {
-  LevelManager* m = _instance.get();
-  return m && !m->destroyRequested() ? m : nullptr;
-}
+LevelManager* LevelManager::Existing() { return _instance.Held(); }
 
-bool LevelManager::IsAdopted() const { return _instance.get() == this; }
+bool LevelManager::IsAdopted() const { return _instance.Holds(*this); }
 
 void LevelManager::OnCreate() {
-  if (LevelManager* live = _instance.get(); live && live != this && !live->destroyRequested()) {
-    engine().Destroy(&object());
-    return;
-  }
-  _instance = this;
-  engine().KeepAcrossLoads(object());
+  if (!_instance.Adopt(*this)) return;
   LoadProgress();
 }
 
@@ -139,7 +112,7 @@ void LevelManager::AddXP(int amount) {
   OnXPGained.Invoke(gained);
   OnXPChanged.Invoke(currentXP, totalXP);
   if (Config().animateXPGain)
-    if (LevelUI* hud = Hud()) hud->AnimateXPGain(gained);
+    if (LevelUI* hud = LevelUI::Instance()) hud->AnimateXPGain(gained);
   CheckLevelUp();
   SaveProgress();
 }
@@ -156,7 +129,7 @@ void LevelManager::CheckLevelUp() {
     }
     OnLevelUp.Invoke(newLevel);
     OnLevelChanged.Invoke(newLevel);
-    if (LevelUI* hud = Hud()) hud->AnimateLevelUp(newLevel);
+    if (LevelUI* hud = LevelUI::Instance()) hud->AnimateLevelUp(newLevel);
   }
   if (currentLevel >= maxLevel) {
     currentLevel = maxLevel;

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "InstanceSlot.h"
 #include "LevelSystem/Core/LevelSystemSettings.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -121,7 +122,8 @@ class LevelManager : public eng::Component {
   void SaveProgress();
   void LoadProgress();
 
-  static inline eng::Ref<LevelManager> _instance;
+  inline static InstanceSlot<LevelManager> _instance{
+      {.search = true, .create = true, .keepAcrossLoads = true, .objectName = "LevelManager"}};
 
   std::shared_ptr<LevelSystemSettings> settings;
   int currentLevel = 1;

@@ -46,7 +46,7 @@ void LevelUI::Reflect(eng::TypeBuilder<LevelUI>& t) {
 // ---------------------------------------------------------------- lifecycle
 
 void LevelUI::OnCreate() {
-  _instance = this;
+  _instance.Adopt(*this);
   levelManager = LevelManager::Instance();
   if (eng::Object* panel = levelUpPanel.get()) panel->SetActive(false);
 }

@@ -3,7 +3,7 @@
 // level-up panel that pops in and hides itself, the reward lines of the last level-up, and a
 // floating pop-up for each XP gain. It listens to the manager's designer-wired events; the manager
 // also calls AnimateXPGain and AnimateLevelUp directly. The last HUD created is Instance() (null
-// once it is freed).
+// once it is being destroyed).
 //
 // Texts: "Level {0}", "{0} / {1}" (XP and the requirement), "{0}%" (rounded, ties to even),
 // "LEVEL UP!\nLevel {0}", "+{0} XP" on a pop-up, "{0}: {1} {2}" (type, amount, id) on a reward line.
@@ -14,6 +14,7 @@
 // group is added when it has none); a reward line needs a text label.
 #include <memory>
 
+#include "InstanceSlot.h"
 #include "LevelSystem/Core/LevelManager.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -31,7 +32,7 @@ class LevelUI : public eng::Component {
  public:
   static void Reflect(eng::TypeBuilder<LevelUI>& t);
 
-  static LevelUI* Instance() { return _instance.get(); }
+  static LevelUI* Instance() { return _instance.Held(); }
 
   // Refreshes the texts and sets the bar at once. Nothing without a manager.
   void UpdateUI();
@@ -77,7 +78,7 @@ class LevelUI : public eng::Component {
   void HandleProgressUpdate(float progress);
   void HandleRewardsEarned(const LevelManager::RewardList& rewards);
 
-  static inline eng::Ref<LevelUI> _instance;
+  inline static InstanceSlot<LevelUI> _instance{{.newestWins = true}};
 
   eng::Ref<LevelManager> levelManager;
   eng::RoutineHandle hideLevelUpRoutine;
