@@ -126,19 +126,13 @@ void EventList::AddCall(Component* target, std::string method, Value argument) {
   calls_.push_back({target, std::move(method), true, std::move(argument), {}, {}});
 }
 
-int EventList::AddListener(Listener l) {
-  listeners_.emplace_back(nextId_, std::move(l));
-  return nextId_++;
-}
+uint64_t EventList::AddListener(Listener l) { return listeners_.Add(std::move(l)); }
 
-void EventList::RemoveListener(int id) {
-  std::erase_if(listeners_, [id](auto& p) { return p.first == id; });
-}
+void EventList::RemoveListener(uint64_t id) { listeners_.Remove(id); }
 
 void EventList::Invoke(const Value& argument) const {
   RunBoundCalls(calls_, argument);
-  auto listeners = listeners_;
-  for (auto& [id, l] : listeners) l(argument);
+  listeners_.Raise(argument);
 }
 
 namespace {

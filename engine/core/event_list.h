@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/core/field_traits.h"
+#include "engine/core/listener_list.h"
 #include "engine/core/registry.h"
 
 namespace eng {
@@ -104,21 +105,23 @@ class EventList {
 
   void AddCall(Component* target, std::string method);
   void AddCall(Component* target, std::string method, Value argument);
-  // Code listeners; RemoveAllListeners removes only these, never the wired calls.
-  int AddListener(Listener l);
-  void RemoveListener(int id);
-  void RemoveAllListeners() { listeners_.clear(); }
+  // Code listeners; RemoveAllListeners removes only these, never the wired calls. A listener
+  // removed while the list is being invoked still hears that invocation, as the wired calls do
+  // (the listener list's StillCalled rule, engine/core/listener_list.h).
+  uint64_t AddListener(Listener l);  // the listener's id, never 0
+  void RemoveListener(uint64_t id);
+  void RemoveAllListeners() { listeners_.Clear(); }
 
   void Invoke(const Value& argument = {}) const;
 
   const std::vector<Call>& calls() const { return calls_; }
   std::vector<Call>& calls() { return calls_; }
-  size_t listenerCount() const { return listeners_.size(); }
+  size_t listenerCount() const { return listeners_.Count(); }
 
  private:
   std::vector<Call> calls_;
-  std::vector<std::pair<int, Listener>> listeners_;
-  int nextId_ = 1;
+  // Raising marks the list's place in its raise, also through a const list.
+  mutable ListenerList<Listener, RemovedDuringRaise::StillCalled> listeners_;
 };
 
 // An event list raised with a record of type R: its calls may take R's fields ("recordField").

@@ -7,6 +7,8 @@
 //     until the widget is destroyed;
 //   - code listeners, added with AddListener. RemoveAllListeners removes only these.
 // Invoke runs the persistent calls in file order, then the code listeners in the order added.
+// Code listeners are a code event's (engine/core/event.h): one added during Invoke first hears
+// the next click or change, one removed during it is not called afterwards.
 // A persistent call whose method takes an argument and that has no fixed one receives the
 // event's value when its kind matches (a toggle's bool, a slider's float); otherwise the method
 // gets its kind's default. A call whose component is gone is skipped.
