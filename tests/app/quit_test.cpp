@@ -39,6 +39,9 @@ class Running {
     if (window) {
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // The GL driver keeps a few blocks of its own past exit; under the leak checker they would
+      // turn a clean exit into a failure (the renderer's tests switch leak checks off likewise).
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
     if (!freopen(errFile.c_str(), "w", stderr)) _exit(126);
     std::vector<char*> argv;
