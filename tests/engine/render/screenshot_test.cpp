@@ -23,6 +23,15 @@ struct Image {
   }
 };
 
+// A run that wrote no screenshot: where the machine has no OpenGL the test is skipped, otherwise
+// it fails with the run's log. A macro, so that the skip or the failure ends the test itself.
+#define SKIP_OR_FAIL_WITHOUT_SHOTS(run)                                                                \
+  do {                                                                                                 \
+    if ((run).err.find("Renderer:") != std::string::npos && (run).err.find("OpenGL") == std::string::npos) \
+      GTEST_SKIP() << "no OpenGL here: " << (run).err;                                                 \
+    FAIL() << "no screenshot written: " << (run).err;                                                  \
+  } while (false)
+
 bool Load(const std::string& file, Image& img) {
   int n = 0;
   unsigned char* p = stbi_load(file.c_str(), &img.w, &img.h, &n, 4);
@@ -50,11 +59,7 @@ TEST_F(ScreenshotTest, GameSceneShowsTheLevelAndTheCharacterLitAndShaded) {
                                         " --screenshot " + shot + "@0.5");
   ASSERT_EQ(r.status, 0) << r.err;
   Image img;
-  if (!Load(shot, img)) {
-    if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
-      GTEST_SKIP() << "no OpenGL here: " << r.err;
-    FAIL() << "no screenshot written: " << r.err;
-  }
+  if (!Load(shot, img)) SKIP_OR_FAIL_WITHOUT_SHOTS(r);
   ASSERT_EQ(img.w, 540);
   ASSERT_EQ(img.h, 960);
 
@@ -106,11 +111,7 @@ TEST_F(ScreenshotTest, LoadingSceneShowsTheTitleArtGrowing) {
                                         " --screenshot " + early + "@0.1 --screenshot " + late + "@1.4");
   ASSERT_EQ(r.status, 0) << r.err;
   Image a, b;
-  if (!Load(early, a) || !Load(late, b)) {
-    if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
-      GTEST_SKIP() << "no OpenGL here: " << r.err;
-    FAIL() << "no screenshot written: " << r.err;
-  }
+  if (!Load(early, a) || !Load(late, b)) SKIP_OR_FAIL_WITHOUT_SHOTS(r);
   // The width of the title's orange letters.
   auto titleWidth = [](const Image& img) {
     int left = img.w, right = -1;
@@ -157,11 +158,7 @@ TEST_F(ScreenshotTest, ARetryAfterADeathDrawsTheWholeCharacter) {
       script + " --screenshot " + first + "@5.4 --screenshot " + retried + "@13.5");
   ASSERT_EQ(r.status, 0) << r.err;
   Image before, after;
-  if (!Load(first, before)) {
-    if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
-      GTEST_SKIP() << "no OpenGL here: " << r.err;
-    FAIL() << "no screenshot written: " << r.err;
-  }
+  if (!Load(first, before)) SKIP_OR_FAIL_WITHOUT_SHOTS(r);
   ASSERT_TRUE(Load(retried, after)) << r.err;
   const int whole = LegAndPackPixels(before);
   ASSERT_GT(whole, 500) << "no legs in view before the run";
@@ -178,11 +175,7 @@ TEST_F(ScreenshotTest, ALandscapeWindowShowsTheWholeGameInAColumnBetweenBars) {
                                         shot + "@4.5 --inspect " + out);
   ASSERT_EQ(r.status, 0) << r.err;
   Image img;
-  if (!Load(shot, img)) {
-    if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
-      GTEST_SKIP() << "no OpenGL here: " << r.err;
-    FAIL() << "no screenshot written: " << r.err;
-  }
+  if (!Load(shot, img)) SKIP_OR_FAIL_WITHOUT_SHOTS(r);
   ASSERT_EQ(img.w, 1600);
   ASSERT_EQ(img.h, 900);
   // 900 × 4 / 5 = 720 pixels wide, from x = 440 to 1160; the rest is the bars' one colour.
@@ -249,11 +242,7 @@ TEST_F(ScreenshotTest, AScreenshotThatWasNotWrittenFailsTheRun) {
     auto r = testing_support::RunTraproad("--dt 0.0166667 --seconds 0.3 --data-dir " + data.str() +
                                           " --screenshot " + made + "@0.1 --screenshot " + k.shot);
     Image img;
-    if (!Load(made, img)) {
-      if (r.err.find("Renderer:") != std::string::npos && r.err.find("OpenGL") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL here: " << r.err;
-      FAIL() << "no screenshot written: " << r.err;
-    }
+    if (!Load(made, img)) SKIP_OR_FAIL_WITHOUT_SHOTS(r);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(k.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("1 of 2 screenshots asked for were not written"), std::string::npos) << r.err;
