@@ -427,6 +427,10 @@ def new_build(game, checks, served):
     game.page.send("Page.reload")
     game.started()
     game.wait(MENU, 120, "no main menu before the update")
+    # The browser looks for a new worker on its own at a navigation; ask once more as a page may,
+    # so a check it put off on a busy machine does not leave the test waiting.
+    game.page.eval("navigator.serviceWorker.getRegistration()"
+                   ".then((r) => r ? r.update().then(() => true, () => false) : false)")
     offered = game.wait("!document.getElementById('update').classList.contains('hidden')", 120,
                         "the page did not say a new version is ready")
     running_old = game.page.eval("document.querySelector('meta[name=build]') === null")
