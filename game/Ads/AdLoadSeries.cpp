@@ -1,7 +1,10 @@
 #include "Ads/AdLoadSeries.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/ads/ad_network.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/format.h"
@@ -56,4 +59,17 @@ eng::Routine AdLoadSeries::LoadTimeout(uint64_t load) {
   co_await eng::Wait::Seconds(LOAD_TIMEOUT);
   timeoutRoutine_ = {};
   if (Awaits(load)) Failed(TIMEOUT_MESSAGE);
+}
+
+void AdLoadSeries::InitializeNetwork() {
+  if (eng::AdNetwork* network = eng::AdNetwork::Find()) {
+    network->SetPauseAppOnBackground(true);
+    const std::vector<std::string> testDevices = {"SIMULATOR", network->settings().testDeviceId};
+    eng::AdRequestConfig config;
+    for (const std::string& id : testDevices) {
+      config.testDeviceIds.push_back(id);
+      network->SetRequestConfig(config);
+    }
+    network->Initialize([] {});
+  }
 }

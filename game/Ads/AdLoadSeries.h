@@ -47,6 +47,11 @@ class AdLoadSeries {
 
   int attempts() const { return attempts_; }
 
+  // Readies the ad network (when there is one) for the full-screen controllers' loads: the app
+  // pauses while an advertisement has it in the background, requests carry the test devices, and
+  // the network is initialised.
+  static void InitializeNetwork();
+
  private:
   eng::Routine RetryLoadAfterDelay(float delay);
   eng::Routine LoadTimeout(uint64_t load);

@@ -1,7 +1,5 @@
 #include "Ads/InterstitalController.h"
 
-#include <vector>
-
 #include "Ads/ConnectController.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -48,16 +46,7 @@ eng::Routine InterstitalController::StartUp() {
     co_await eng::Wait::Seconds(5);
     elapsed += 5;
   }
-  if (eng::AdNetwork* network = eng::AdNetwork::Find()) {
-    network->SetPauseAppOnBackground(true);
-    const std::vector<std::string> testDevices = {"SIMULATOR", network->settings().testDeviceId};
-    eng::AdRequestConfig config;
-    for (const std::string& id : testDevices) {
-      config.testDeviceIds.push_back(id);
-      network->SetRequestConfig(config);
-    }
-    network->Initialize([] {});
-  }
+  AdLoadSeries::InitializeNetwork();
   LoadAd();
 }
 
