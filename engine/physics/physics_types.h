@@ -92,6 +92,10 @@ struct QueryFilter {
   // Colliders on this object or below it, and colliders attached to a body on it, are skipped
   // (a character casting from inside its own capsule).
   const Object* ignore = nullptr;
+
+  // Whether a live collider on `object` may be reported; `bodyObject` is the object of the body
+  // it is attached to, if any. The 3D and 2D worlds both ask this.
+  bool Admits(bool isTrigger, const Object& object, const Object* bodyObject) const;
 };
 
 }  // namespace eng

@@ -556,14 +556,8 @@ void WorldImpl::Sides::Send(Component& to, ContactKind kind, const Collision& re
 // ---------------------------------------------------------------- queries
 
 bool WorldImpl::Accept(const Collider* c, const QueryFilter& f) const {
-  if (!c || !c->serial_) return false;
-  if (c->isTrigger_ && f.triggers == QueryTriggers::Ignore) return false;
-  if (!f.layers.Contains(c->object().layer())) return false;
-  if (f.ignore) {
-    if (c->transform().IsChildOf(f.ignore->transform())) return false;
-    if (c->attached_ && &c->attached_->object() == f.ignore) return false;
-  }
-  return true;
+  return c && c->serial_ &&
+         f.Admits(c->isTrigger_, c->object(), c->attached_ ? &c->attached_->object() : nullptr);
 }
 
 namespace {
@@ -690,6 +684,16 @@ int WorldImpl::Overlap(btCollisionShape& shape, const btTransform& pose, std::ve
 }  // namespace physics_detail
 
 using namespace physics_detail;
+
+bool QueryFilter::Admits(bool isTrigger, const Object& object, const Object* bodyObject) const {
+  if (isTrigger && triggers == QueryTriggers::Ignore) return false;
+  if (!layers.Contains(object.layer())) return false;
+  if (ignore) {
+    if (object.transform().IsChildOf(ignore->transform())) return false;
+    if (bodyObject == ignore) return false;
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------- PhysicsWorld
 

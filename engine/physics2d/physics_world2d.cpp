@@ -484,14 +484,8 @@ void World2DImpl::Sides::Send(Component& to, physics_detail::ContactKind kind, c
 }
 
 bool World2DImpl::Accept(const Collider2D* c, const QueryFilter& f) const {
-  if (!c || !c->serial_) return false;
-  if (c->isTrigger_ && f.triggers == QueryTriggers::Ignore) return false;
-  if (!f.layers.Contains(c->object().layer())) return false;
-  if (f.ignore) {
-    if (c->transform().IsChildOf(f.ignore->transform())) return false;
-    if (c->attached_ && &c->attached_->object() == f.ignore) return false;
-  }
-  return true;
+  return c && c->serial_ &&
+         f.Admits(c->isTrigger_, c->object(), c->attached_ ? &c->attached_->object() : nullptr);
 }
 
 namespace {
