@@ -1,11 +1,11 @@
 #include "Events/EventBus.h"
 
-#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
+#include "engine/core/listener_list.h"
 #include "engine/core/log.h"
 #include "engine/core/type_name.h"
 #include "engine/data/format.h"
@@ -15,79 +15,74 @@ namespace GameTemplate::Events {
 namespace {
 
 using detail::ListenerSlot;
-using SlotList = std::vector<ListenerSlot>;
 
-struct BusState {
-  std::unordered_map<std::type_index, SlotList> _eventListeners;
-  std::unordered_map<std::type_index, SlotList> _pendingRemovals;
-  std::unordered_map<std::type_index, SlotList> _pendingAdds;
-  // Few types are published at once: a flat list keeps marking free of allocations.
-  std::vector<std::type_index> _eventsInProgress;
-  std::vector<SlotList> _listPool;
+// One publish under way: what is delivered, and the position of the next listener called.
+struct Delivery {
+  std::type_index type;
+  const void* event;
+  size_t position = 0;
 };
-
-BusState& State() {
-  static BusState state;
-  return state;
-}
 
 // The class name without namespaces: "GameTemplate::Events::CoinPicked" -> "CoinPicked".
 std::string ClassName(std::type_index type) { return eng::UnqualifiedName(type); }
 
-bool InProgress(std::type_index type) {
-  auto& v = State()._eventsInProgress;
-  return std::find(v.begin(), v.end(), type) != v.end();
-}
-void Mark(std::type_index type) {
-  if (!InProgress(type)) State()._eventsInProgress.push_back(type);
-}
-void Unmark(std::type_index type) { std::erase(State()._eventsInProgress, type); }
-
-bool Holds(const SlotList& list, const ListenerSlot& slot) {
-  return std::any_of(list.begin(), list.end(), [&](const ListenerSlot& s) { return s.SameAs(slot); });
-}
-// Removes the first equal entry; true when one was removed.
-bool RemoveFirst(SlotList& list, const ListenerSlot& slot) {
-  auto it = std::find_if(list.begin(), list.end(), [&](const ListenerSlot& s) { return s.SameAs(slot); });
-  if (it == list.end()) return false;
-  list.erase(it);
-  return true;
-}
-
-SlotList GetPooledList() {
-  auto& pool = State()._listPool;
-  if (pool.empty()) {
-    SlotList list;
-    list.reserve(4);
-    return list;
-  }
-  SlotList list = std::move(pool.back());
-  pool.pop_back();
-  return list;
-}
-
-void ReturnToPool(SlotList list) {
-  list.clear();
-  auto& pool = State()._listPool;
-  if (static_cast<int>(pool.size()) < EventBus::MAX_POOL_SIZE) pool.push_back(std::move(list));
-}
-
-// Removals first, then additions.
-void ProcessPendingActions(std::type_index type) {
-  BusState& s = State();
-  if (auto rem = s._pendingRemovals.find(type); rem != s._pendingRemovals.end()) {
-    if (auto live = s._eventListeners.find(type); live != s._eventListeners.end()) {
-      for (const ListenerSlot& slot : rem->second) RemoveFirst(live->second, slot);
-      if (live->second.empty()) s._eventListeners.erase(live);
+// A listener as a type's list holds it: the same receiver and operation make the same listener.
+struct BusListener {
+  ListenerSlot slot;
+  bool operator==(const BusListener& o) const { return slot.SameAs(o.slot); }
+  // Every listener the publish began with takes a position, also one skipped because an earlier
+  // listener freed its receiver, so that an error names the listener's place in the list.
+  void operator()(Delivery& d) const {
+    const size_t position = d.position++;
+    if (slot.empty() || slot.ReceiverGone()) return;
+    try {
+      slot.invoke(slot, d.event);
+    } catch (const std::exception& e) {
+      eng::Log::Error(eng::Format("[EventBus] Error in {0} listener [{1}]: {2}", ClassName(d.type), position, e.what()));
+    } catch (...) {
+      eng::Log::Error(
+          eng::Format("[EventBus] Error in {0} listener [{1}]: {2}", ClassName(d.type), position, "unknown error"));
     }
-    s._pendingRemovals.erase(rem);
   }
-  if (auto add = s._pendingAdds.find(type); add != s._pendingAdds.end()) {
-    SlotList& live = s._eventListeners[type];
-    for (const ListenerSlot& slot : add->second)
-      if (!Holds(live, slot)) live.push_back(slot);
-    s._pendingAdds.erase(add);
-  }
+};
+
+// A type's listeners. Changes made while the type is published wait for the publish to end
+// (the list's Deferred rule). The entry is "held" from the first subscription until the last
+// listener is unsubscribed or the type is cleared; the list itself stays while it is raised, as
+// the publish under way still runs over it.
+struct TypeEntry {
+  eng::ListenerList<BusListener, eng::RemovedDuringRaise::Deferred> listeners;
+  bool held = false;
+  bool removalsWaiting = false;
+  bool additionsWaiting = false;
+};
+
+std::unordered_map<std::type_index, TypeEntry>& Types() {
+  static std::unordered_map<std::type_index, TypeEntry> types;
+  return types;
+}
+
+TypeEntry* Find(std::type_index type) {
+  auto it = Types().find(type);
+  return it == Types().end() ? nullptr : &it->second;
+}
+
+// Lets go of a type's entry; its list goes once no publish runs over it.
+void Forget(std::type_index type, TypeEntry& entry) {
+  entry.held = false;
+  entry.removalsWaiting = entry.additionsWaiting = false;
+  if (!entry.listeners.Raising()) Types().erase(type);
+}
+
+// After a publish's end applied the changes that waited: an entry that the removals emptied is
+// dropped, and one that additions reached is held.
+void SettleWaitingChanges(std::type_index type, TypeEntry& entry) {
+  const bool emptied = entry.removalsWaiting && entry.listeners.Count() == 0;
+  const bool added = entry.additionsWaiting;
+  entry.removalsWaiting = entry.additionsWaiting = false;
+  if (added) entry.held = true;
+  if (emptied) entry.held = false;
+  if (!entry.held && !entry.listeners.Raising()) Types().erase(type);
 }
 
 }  // namespace
@@ -97,90 +92,70 @@ void EventBus::SubscribeSlot(std::type_index type, const ListenerSlot& slot) {
     eng::Log::Warning("[EventBus] Null listener for " + ClassName(type));
     return;
   }
-  BusState& s = State();
-  if (InProgress(type)) {
-    SlotList& pending = s._pendingAdds[type];
-    if (!Holds(pending, slot)) pending.push_back(slot);
-    return;
-  }
-  SlotList& live = s._eventListeners[type];
-  if (!Holds(live, slot)) live.push_back(slot);
+  TypeEntry& entry = Types()[type];
+  if (entry.listeners.Deferring())
+    entry.additionsWaiting = true;
+  else
+    entry.held = true;
+  entry.listeners.AddOnce(BusListener{slot});
 }
 
 void EventBus::UnsubscribeSlot(std::type_index type, const ListenerSlot& slot) {
   if (slot.empty()) return;
-  BusState& s = State();
-  if (InProgress(type)) {
-    SlotList& pending = s._pendingRemovals[type];
-    if (!Holds(pending, slot)) pending.push_back(slot);
+  TypeEntry* entry = Find(type);
+  if (!entry) return;
+  if (entry->listeners.Deferring()) {
+    entry->removalsWaiting = true;
+    entry->listeners.RemoveFirst(BusListener{slot});
     return;
   }
-  auto live = s._eventListeners.find(type);
-  if (live == s._eventListeners.end()) return;
-  if (RemoveFirst(live->second, slot) && live->second.empty()) s._eventListeners.erase(live);
+  if (entry->listeners.RemoveFirst(BusListener{slot}) && entry->listeners.Count() == 0) Forget(type, *entry);
 }
 
 void EventBus::PublishSlot(std::type_index type, const void* event) {
-  BusState& s = State();
-  auto live = s._eventListeners.find(type);
-  if (live == s._eventListeners.end() || live->second.empty()) return;
+  TypeEntry* entry = Find(type);
+  if (!entry || entry->listeners.Count() == 0) return;
   // Listeners whose receiver has been freed are dropped here, before anyone is called.
-  std::erase_if(live->second, [](const ListenerSlot& l) { return l.ReceiverGone(); });
-  if (live->second.empty()) {
-    s._eventListeners.erase(live);
+  entry->listeners.RemoveIf([](const BusListener& l) { return l.slot.ReceiverGone(); });
+  if (entry->listeners.Count() == 0) {
+    entry->held = false;
+    if (!entry->listeners.Raising()) Types().erase(type);
     return;
   }
-
-  Mark(type);
-  SlotList snapshot = GetPooledList();
-  snapshot.insert(snapshot.end(), live->second.begin(), live->second.end());
-  for (size_t i = 0; i < snapshot.size(); ++i) {
-    const ListenerSlot& l = snapshot[i];
-    if (l.empty() || l.ReceiverGone()) continue;  // freed by an earlier listener of this event
-    try {
-      l.invoke(l, event);
-    } catch (const std::exception& e) {
-      eng::Log::Error(eng::Format("[EventBus] Error in {0} listener [{1}]: {2}", ClassName(type), i, e.what()));
-    } catch (...) {
-      eng::Log::Error(
-          eng::Format("[EventBus] Error in {0} listener [{1}]: {2}", ClassName(type), i, "unknown error"));
-    }
-  }
-  ReturnToPool(std::move(snapshot));
-  Unmark(type);
-  ProcessPendingActions(type);
+  Delivery delivery{type, event};
+  entry->listeners.Raise(delivery);
+  SettleWaitingChanges(type, *entry);
 }
 
 void EventBus::ClearType(std::type_index type) {
-  BusState& s = State();
-  s._eventListeners.erase(type);
-  s._pendingRemovals.erase(type);
-  s._pendingAdds.erase(type);
-  Unmark(type);
+  if (TypeEntry* entry = Find(type)) {
+    entry->listeners.Clear();
+    Forget(type, *entry);
+  }
 }
 
 void EventBus::Clear() {
-  BusState& s = State();
-  s._eventListeners.clear();
-  s._pendingRemovals.clear();
-  s._pendingAdds.clear();
-  s._eventsInProgress.clear();
-  s._listPool.clear();
+  for (auto it = Types().begin(); it != Types().end();) {
+    TypeEntry& entry = it->second;
+    entry.listeners.Clear();
+    entry.held = entry.removalsWaiting = entry.additionsWaiting = false;
+    it = entry.listeners.Raising() ? std::next(it) : Types().erase(it);
+  }
 }
 
 void EventBus::UnsubscribeReceiver(const ListenerSlot& receiver) {
-  for (auto& [type, list] : State()._eventListeners)
-    std::erase_if(list, [&](const ListenerSlot& l) { return l.SameReceiver(receiver); });
+  for (auto& [type, entry] : Types())
+    entry.listeners.RemoveIf([&](const BusListener& l) { return l.slot.SameReceiver(receiver); });
 }
 
 int EventBus::CountOf(std::type_index type) {
-  auto& m = State()._eventListeners;
-  auto it = m.find(type);
-  return it == m.end() ? 0 : static_cast<int>(it->second.size());
+  const TypeEntry* entry = Find(type);
+  return entry ? static_cast<int>(entry->listeners.Count()) : 0;
 }
 
-bool EventBus::HasEntryFor(std::type_index type) { return State()._eventListeners.count(type) > 0; }
-
-int EventBus::PooledListCount() { return static_cast<int>(State()._listPool.size()); }
+bool EventBus::HasEntryFor(std::type_index type) {
+  const TypeEntry* entry = Find(type);
+  return entry && entry->held;
+}
 
 }  // namespace GameTemplate::Events

@@ -12,14 +12,16 @@
 // Two listeners are the same when they call the same function on the same receiver; a listener
 // is held at most once per type, in subscription order.
 //
-// Publishing calls a snapshot of the type's listeners, in order, each with its own copy of the
-// event; a listener that throws is logged ("[EventBus] Error in {0} listener [{1}]: {2}" with the
-// type name, its position and the error's text) and the rest still run. While a type is being
-// published, subscribing and unsubscribing it are deferred to the end of that publish (removals
-// first, then additions), so a listener added meanwhile first hears the next event and one
-// removed meanwhile still hears the current one. A nested publish of the same type takes its own
-// snapshot and, when it ends, applies the deferred changes; for the rest of the outer publish,
-// changes apply at once. Types do not affect each other's deferral.
+// Publishing calls the type's listeners as they were when it began, in order, each with its own
+// copy of the event; a listener that throws is logged ("[EventBus] Error in {0} listener [{1}]:
+// {2}" with the type name, its position and the error's text) and the rest still run. While a
+// type is being published, subscribing and unsubscribing it are deferred to the end of that
+// publish (removals first, then additions), so a listener added meanwhile first hears the next
+// event and one removed meanwhile still hears the current one. A nested publish of the same type
+// calls the listeners held when it began and, when it ends, applies the deferred changes; for the
+// rest of the outer publish, changes apply at once, while the outer publish still calls whoever
+// listened when it began. Types do not affect each other's deferral. Each type's listeners are a
+// listener list with the Deferred rule (engine/core/listener_list.h).
 //
 // A receiver that is a scene object or component (anything with a handle) is known by its
 // generation-checked handle and watched: once it has been freed its listeners are skipped and
@@ -28,8 +30,8 @@
 // known by their address and must unsubscribe before they die.
 //
 // A type's entry is made with its first subscription and dropped when its last listener is
-// unsubscribed (UnsubscribeAll leaves empty entries in place). Publishing allocates nothing in
-// the steady state: snapshot lists are recycled, at most MAX_POOL_SIZE of them.
+// unsubscribed (UnsubscribeAll leaves empty entries in place). Publishing allocates nothing, also
+// nested: a publish runs over the type's list in place and copies no list of listeners.
 #include <array>
 #include <concepts>
 #include <cstring>
@@ -245,11 +247,6 @@ class EventBus {
   static bool HasEntry() {
     return HasEntryFor(typeid(T));
   }
-
-  // The most snapshot lists kept for reuse.
-  static constexpr int MAX_POOL_SIZE = 10;
-  // Snapshot lists kept for reuse right now.
-  static int PooledListCount();
 
  private:
   static void SubscribeSlot(std::type_index type, const detail::ListenerSlot& slot);

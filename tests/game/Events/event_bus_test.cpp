@@ -10,6 +10,7 @@
 #include "Events/EventBus.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "support/counting_new.h"
 #include "support/fixture.h"
 
 namespace {
@@ -246,17 +247,29 @@ TEST_F(EventBusTest, ClearOfATypeDuringItsPublishEndsTheDeferral) {
   EXPECT_EQ(Take(), (V{"d:2"}));
 }
 
-TEST_F(EventBusTest, SnapshotListsAreRecycledAndAtMostTenAreKept) {
-  EventBus::Subscribe<Ping>(&a, &Recorder::OnPing);
-  EventBus::Publish(Ping{1});
-  EventBus::Publish(Ping{2});
-  EXPECT_EQ(EventBus::PooledListCount(), 1);
-  int depth = 0;
-  a.action = [&] {
-    if (++depth < 15) EventBus::Publish(Ping{depth});
-  };
+// Publishing, also from inside a listener of the same type many times over, allocates nothing:
+// the listeners are called where they are held, no list of them is copied.
+struct Nester {
+  bool nests = false;
+  int calls = 0;
+  void OnPing(const Ping& p) {
+    ++calls;
+    if (nests && p.value < 16) EventBus::Publish(Ping{p.value + 1});
+  }
+};
+
+TEST_F(EventBusTest, PublishingAllocatesNothingAlsoNestedManyTimesOver) {
+  Nester first{true}, second;
+  EventBus::Subscribe<Ping>(&first, &Nester::OnPing);
+  EventBus::Subscribe<Ping>(&second, &Nester::OnPing);
+  g_allocations = 0;
+  g_counting = true;
+  EventBus::Publish(Ping{0});  // seventeen publishes, one inside the other
   EventBus::Publish(Ping{0});
-  EXPECT_EQ(EventBus::PooledListCount(), EventBus::MAX_POOL_SIZE);
+  g_counting = false;
+  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(first.calls, 2 * 17);
+  EXPECT_EQ(second.calls, 2 * 17);
 }
 
 // A component receiver: the bus must never call into it once the engine has freed it.

@@ -9,23 +9,22 @@
 #include "Obstacles/WinGateTrigger.h"
 #include "TriggerSystem/Core/TriggerSource.h"
 #include "Tools/AreaPropSpawner.h"
+#include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/loader.h"
 #include "engine/physics/collider.h"
-#include "game/Registration.h"
 #include "support/fixture.h"
 
 namespace {
 
-TEST(LevelContentTest, EveryLevelHasItsGateTrapsAndProps) {
-  RegisterAllTypes();
-  eng::LogCapture log;
-  testing_support::TempDir data;
-  eng::EngineConfig cfg;
-  cfg.assetRoot = testing_support::RepoAssets();
-  cfg.dataDir = data.str();
-  eng::Engine engine(cfg);
+class LevelContentTest : public testing_support::EngineTest {};
+
+TEST_F(LevelContentTest, EveryLevelHasItsGateTrapsAndProps) {
+  eng::AppOptions options;
+  options.headless = true;
+  MakeGameEngine(options);
+  eng::Engine& engine = *this->engine;
   int levels = 0;
   for (const std::string& path : engine.assets().List(".json")) {
     if (path.rfind("levels/", 0) != 0) continue;

@@ -12,35 +12,26 @@
 #include <nlohmann/json.hpp>
 
 #include "AudioSystem/SoundManager.h"
-#include "engine/audio/audio_module.h"
+#include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/math/vecmath.h"
-#include "engine/physics/physics_world.h"
-#include "engine/tween/tween.h"
-#include "game/Registration.h"
 #include "support/fixture.h"
 #include "Tools/AreaPropSpawner.h"
 
 namespace {
 
-class TrapRunTest : public ::testing::Test {
+class TrapRunTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) RegisterAllTypes();
-    registered = true;
-    eng::EngineConfig cfg;
-    cfg.assetRoot = testing_support::RepoAssets();
-    cfg.dataDir = data.str();
-    cfg.seed = 7;
-    engine = std::make_unique<eng::Engine>(cfg);
-    engine->AddModule(std::make_unique<eng::PhysicsWorld>());
-    engine->AddModule(std::make_unique<eng::TweenSystem>());
-    engine->AddModule(std::make_unique<eng::AudioModule>(std::make_unique<eng::NullAudioBackend>()));
+    EngineTest::SetUp();
+    eng::AppOptions options;
+    options.headless = true;
+    options.seed = 7;
+    MakeGameEngine(options);
     ASSERT_TRUE(engine->LoadSceneFileNow("scenes/trap_demo.json"));
-    EXPECT_EQ(log.Count(eng::LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
-    EXPECT_EQ(log.Count(eng::LogLevel::Warning), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+    EXPECT_EQ(log->Count(eng::LogLevel::Error), 0) << (log->lines().empty() ? "" : log->lines()[0].text);
+    EXPECT_EQ(log->Count(eng::LogLevel::Warning), 0) << (log->lines().empty() ? "" : log->lines()[0].text);
     player = engine->FindObjectByName("Player");
     sounds = GameAudio::SoundManager::Instance();
     ASSERT_TRUE(player && sounds);
@@ -59,9 +50,6 @@ class TrapRunTest : public ::testing::Test {
     for (float t = 0; t < seconds; t += 1.f / 60) engine->Step(1.f / 60);
   }
 
-  testing_support::TempDir data;
-  eng::LogCapture log;
-  std::unique_ptr<eng::Engine> engine;
   eng::Object* player = nullptr;
   GameAudio::SoundManager* sounds = nullptr;
 };
@@ -128,7 +116,7 @@ TEST_F(TrapRunTest, PlayerWalksThroughTheTrapsAndOpensTheGate) {
   Wait(1.1f);
   EXPECT_NEAR(door.localScale().x, 0.1f, 1e-4f);
   EXPECT_NEAR(At("Level/WinGate/Door_R").localScale().x, 0.1f, 1e-4f);
-  EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
+  EXPECT_EQ(log->Count(eng::LogLevel::Error), 0);
 }
 
 TEST_F(TrapRunTest, PropAreasScatterBesideTheRoad) {
@@ -140,7 +128,7 @@ TEST_F(TrapRunTest, PropAreasScatterBesideTheRoad) {
     ASSERT_FALSE(spawner->spawnedObjects.empty());
     for (auto& r : spawner->spawnedObjects) EXPECT_GT(std::fabs(r->transform().position().x), 4.f);
   }
-  EXPECT_TRUE(log.Contains("kalip spawn edildi"));
+  EXPECT_TRUE(log->Contains("kalip spawn edildi"));
 }
 
 // The same walk through the game program itself, headless, read back from its inspect dump.

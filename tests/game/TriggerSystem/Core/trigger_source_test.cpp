@@ -1,6 +1,6 @@
 // What a trigger source notices and whom it fires: its countdown, its distance watch, its
 // contact filter, the once and auto-reset rules, and a target list that changes mid-firing.
-#include "trigger_fixture.h"
+#include "../trigger_fixture.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The transform action's ten kinds, at once and tweened; its loops, resets, tween ids and
 // movement sound.
-#include "trigger_fixture.h"
+#include "../trigger_fixture.h"
 
 #include "TriggerSystem/Actions/TransformAction.h"
 #include "engine/core/engine.h"

@@ -6,41 +6,27 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/audio/audio_module.h"
+#include "engine/app/app.h"
 #include "engine/audio/source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/physics/physics_world.h"
-#include "engine/physics2d/physics_world2d.h"
+#include "engine/core/registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/tween/tween.h"
-#include "game/Registration.h"
 #include "support/fixture.h"
 
 namespace {
 
-void RegisterOnce() {
-  static bool registered = false;
-  if (!registered) RegisterAllTypes();
-  registered = true;
-}
+class QuakeDemoTest : public testing_support::EngineTest {};
 
-TEST(QuakeDemoTest, ThePlayerSetsOffTheQuakeFloor) {
-  RegisterOnce();
-  testing_support::TempDir data;
-  eng::LogCapture log;
-  eng::EngineConfig cfg;
-  cfg.assetRoot = testing_support::RepoAssets();
-  cfg.dataDir = data.str();
-  cfg.seed = 3;
-  eng::Engine engine(cfg);
-  engine.AddModule(std::make_unique<eng::PhysicsWorld>());
-  engine.AddModule(std::make_unique<eng::PhysicsWorld2D>());
-  engine.AddModule(std::make_unique<eng::TweenSystem>());
-  engine.AddModule(std::make_unique<eng::AudioModule>(std::make_unique<eng::NullAudioBackend>()));
+TEST_F(QuakeDemoTest, ThePlayerSetsOffTheQuakeFloor) {
+  eng::AppOptions options;
+  options.headless = true;
+  options.seed = 3;
+  MakeGameEngine(options);
+  eng::Engine& engine = *this->engine;
   ASSERT_TRUE(engine.LoadSceneFileNow("scenes/quake_demo.json"));
-  EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
+  EXPECT_EQ(log->Count(eng::LogLevel::Error), 0);
   eng::Object* player = engine.FindObjectByName("Player");
   eng::Object* tile = engine.FindObjectByPath("QuakeFloor/Tile");
   auto* camera = dynamic_cast<eng::Camera*>(engine.mainCamera.get());
@@ -71,12 +57,12 @@ TEST(QuakeDemoTest, ThePlayerSetsOffTheQuakeFloor) {
   EXPECT_TRUE(rumbled);
   EXPECT_NEAR(lowestPitch, 0.6f, 1e-3f);
   EXPECT_LT(tile->transform().position().y, -5);
-  EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
-  EXPECT_EQ(log.Count(eng::LogLevel::Warning), 0);
+  EXPECT_EQ(log->Count(eng::LogLevel::Error), 0);
+  EXPECT_EQ(log->Count(eng::LogLevel::Warning), 0);
 }
 
 TEST(MediaActionTypes, RegisteredWithTheirMenuEntries) {
-  RegisterOnce();
+  game_run::RegisterTypesOnce();
   const std::pair<const char*, const char*> entries[] = {
       {"AudioAction", "Trigger System/Actions/Audio Action"},
       {"CameraAction", "Trigger System/Actions/Camera Action"},

@@ -8,33 +8,22 @@
 #include "AudioSystem/SoundManager.h"
 #include "TriggerSystem/Actions/PhysicsTransformAction.h"
 #include "TriggerSystem/Core/TriggerSource.h"
-#include "engine/audio/audio_module.h"
+#include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/math/vecmath.h"
-#include "engine/physics/physics_world.h"
-#include "engine/physics2d/physics_world2d.h"
-#include "engine/tween/tween.h"
-#include "game/Registration.h"
 #include "support/fixture.h"
 
 namespace {
 
-class PhysicsTrapDemoTest : public ::testing::Test {
+class PhysicsTrapDemoTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) RegisterAllTypes();
-    registered = true;
-    eng::EngineConfig cfg;
-    cfg.assetRoot = testing_support::RepoAssets();
-    cfg.dataDir = data.str();
-    cfg.seed = 7;
-    engine = std::make_unique<eng::Engine>(cfg);
-    engine->AddModule(std::make_unique<eng::PhysicsWorld>());
-    engine->AddModule(std::make_unique<eng::PhysicsWorld2D>());
-    engine->AddModule(std::make_unique<eng::TweenSystem>());
-    engine->AddModule(std::make_unique<eng::AudioModule>(std::make_unique<eng::NullAudioBackend>()));
+    EngineTest::SetUp();
+    eng::AppOptions options;
+    options.headless = true;
+    options.seed = 7;
+    MakeGameEngine(options);
     ASSERT_TRUE(engine->LoadSceneFileNow("scenes/physics_trap_demo.json"));
     player = engine->FindObjectByName("Player");
     ASSERT_TRUE(player);
@@ -67,9 +56,6 @@ class PhysicsTrapDemoTest : public ::testing::Test {
     Wait(seconds, [] {});
   }
 
-  testing_support::TempDir data;
-  eng::LogCapture log;
-  std::unique_ptr<eng::Engine> engine;
   eng::Object* player = nullptr;
 };
 
@@ -154,8 +140,8 @@ TEST_F(PhysicsTrapDemoTest, PlayerWalksPastThePhysicsTraps) {
   EXPECT_NEAR(platformMin, 4, 1e-3f);
   EXPECT_NEAR(platformMax, 8, 1e-3f);
   EXPECT_TRUE(platformAction->isAnimating());
-  EXPECT_EQ(log.Count(eng::LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
-  EXPECT_EQ(log.Count(eng::LogLevel::Warning), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+  EXPECT_EQ(log->Count(eng::LogLevel::Error), 0) << (log->lines().empty() ? "" : log->lines()[0].text);
+  EXPECT_EQ(log->Count(eng::LogLevel::Warning), 0) << (log->lines().empty() ? "" : log->lines()[0].text);
 }
 
 }  // namespace

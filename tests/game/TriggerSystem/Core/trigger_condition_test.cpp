@@ -5,7 +5,7 @@
 #include "TriggerSystem/Core/TriggerSequence.h"
 #include "engine/core/event_list.h"
 #include "engine/data/format.h"
-#include "flow_fixture.h"
+#include "../flow_fixture.h"
 
 namespace flow_test {
 namespace {

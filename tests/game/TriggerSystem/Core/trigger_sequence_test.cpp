@@ -1,6 +1,6 @@
 // Staged sequences: the frame-by-frame pacing of a stage, waits, holds, loops, restarts by
 // firing and by code, resets while waiting, skips, and the cases that must not hang or stick.
-#include "flow_fixture.h"
+#include "../flow_fixture.h"
 
 #include "TriggerSystem/Actions/EventAction.h"
 #include "TriggerSystem/Core/TriggerSequence.h"

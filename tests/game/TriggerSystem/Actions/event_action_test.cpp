@@ -1,7 +1,7 @@
 // Event actions: the order of the lists, the record reaching code listeners, the delayed list
 // (one wait per firing, not cancelled by a reset, ended by deactivation), and wiring from files,
 // the firing's record included.
-#include "flow_fixture.h"
+#include "../flow_fixture.h"
 
 #include "TriggerSystem/Actions/EventAction.h"
 #include "TriggerSystem/Core/TriggerSource.h"

@@ -1,7 +1,8 @@
-// The trigger rules scene (tests/game/wiring/assets) played headless by the game program, as a
-// designer's level would be, and validated; and a scene of wrongly wired record fields
-// (tests/game/wiring/bad_assets) validated and played. Each sequence of the rules scene logs, as
-// stages added by wired calls, what its part of the scene did:
+// The trigger rules scene (tests/game/TriggerSystem/trigger_rules/assets) played headless by the
+// game program, as a designer's level would be, and validated; and a scene of wrongly wired
+// record fields (tests/game/TriggerSystem/trigger_rules/bad_assets) validated and played. Each
+// sequence of the rules scene logs, as stages added by wired calls, what its part of the scene
+// did:
 //   DelayedLog  two firings of a once-only action with a delay, arriving in one frame, its source
 //               resetting it before either has run: both run; and a stage given an action by a
 //               wired call of two arguments;
@@ -17,7 +18,7 @@
 
 namespace {
 
-const std::string kDir = std::string(TRAPROAD_TEST_DIR) + "/game/wiring/";
+const std::string kDir = std::string(TRAPROAD_TEST_DIR) + "/game/TriggerSystem/trigger_rules/";
 
 int CountLines(const std::string& text, const std::string& prefix) {
   int n = 0;

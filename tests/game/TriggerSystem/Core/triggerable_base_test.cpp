@@ -1,6 +1,6 @@
 // The rules every action shares: the once rule, the real-time delay, resets (which leave
 // waiting executions to run), the start trigger and the shared firing record.
-#include "trigger_fixture.h"
+#include "../trigger_fixture.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"

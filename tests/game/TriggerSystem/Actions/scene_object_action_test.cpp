@@ -1,6 +1,6 @@
 // Scene object actions: active flags and their restore, destruction, spawning (and firing the
 // copy before its first frame), re-parenting and component switches.
-#include "flow_fixture.h"
+#include "../flow_fixture.h"
 
 #include "TriggerSystem/Actions/SceneObjectAction.h"
 #include "TriggerSystem/Core/TriggerSequence.h"
