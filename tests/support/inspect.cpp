@@ -45,4 +45,17 @@ const nlohmann::json* FindComponent(const nlohmann::json& dump, const std::strin
   return nullptr;
 }
 
+void AddObjectsByPath(const nlohmann::json& objects, std::map<std::string, nlohmann::json>& byPath) {
+  for (auto& o : objects) {
+    byPath[o["path"].get<std::string>()] = o;
+    AddObjectsByPath(o["children"], byPath);
+  }
+}
+
+std::map<std::string, nlohmann::json> ObjectsByPath(const nlohmann::json& objects) {
+  std::map<std::string, nlohmann::json> byPath;
+  AddObjectsByPath(objects, byPath);
+  return byPath;
+}
+
 }  // namespace testing_support

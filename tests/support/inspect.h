@@ -1,5 +1,6 @@
 #pragma once
 // Reading the program's --inspect dump in tests.
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,5 +16,9 @@ const nlohmann::json* FindObjectInDump(const nlohmann::json& dump, const std::st
 const nlohmann::json* FindComponent(const nlohmann::json& dump, const std::string& type);
 // The component of type `type` on `object`, or null.
 const nlohmann::json* ComponentOf(const nlohmann::json& object, const std::string& type);
+// Every object in `objects` and below them, by its "path"; an object whose path is already in
+// `byPath` replaces the one there.
+void AddObjectsByPath(const nlohmann::json& objects, std::map<std::string, nlohmann::json>& byPath);
+std::map<std::string, nlohmann::json> ObjectsByPath(const nlohmann::json& objects);
 
 }  // namespace testing_support

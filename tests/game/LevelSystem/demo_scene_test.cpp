@@ -2,7 +2,6 @@
 // save record, and the next run goes on from the stored progress.
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,13 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fixture.h"
+#include "support/inspect.h"
 
 namespace {
 
-nlohmann::json ReadJson(const std::string& path) {
-  std::ifstream f(path);
-  return nlohmann::json::parse(f);
-}
+using testing_support::ReadJson;
 
 TEST(LevelSystemDemoTest, HeadlessRunsEarnLevelsSaveThemAndGoOnFromThem) {
   testing_support::TempDir dir;
@@ -30,14 +27,8 @@ TEST(LevelSystemDemoTest, HeadlessRunsEarnLevelsSaveThemAndGoOnFromThem) {
   EXPECT_NE(r.err.find("[Info] Progress saved at "), std::string::npos);
 
   std::map<std::string, nlohmann::json> byPath;
-  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& objects) {
-    for (auto& o : objects) {
-      byPath[o["path"].get<std::string>()] = o;
-      walk(o["children"]);
-    }
-  };
   const nlohmann::json dump = ReadJson(out);
-  for (auto& scene : dump["scenes"]) walk(scene["objects"]);
+  for (auto& scene : dump["scenes"]) testing_support::AddObjectsByPath(scene["objects"], byPath);
   EXPECT_EQ(byPath.count("Coin"), 0u);          // collected by the falling player
   EXPECT_EQ(byPath.count("WelcomeBonus"), 0u);  // granted on its first frame, then gone
   ASSERT_EQ(byPath.count("Canvas/TopBar/LevelText"), 1u);

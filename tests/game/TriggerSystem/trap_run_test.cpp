@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/math/vecmath.h"
 #include "support/fixture.h"
+#include "support/inspect.h"
 #include "Tools/AreaPropSpawner.h"
 
 namespace {
@@ -141,14 +141,7 @@ TEST(TrapDemoProgramTest, HeadlessRunMovesTheTrapsAndOpensTheGate) {
   EXPECT_EQ(r.err.find("[Error]"), std::string::npos) << r.err;
   std::ifstream f(out);
   const nlohmann::json j = nlohmann::json::parse(f);
-  std::map<std::string, nlohmann::json> byPath;
-  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& objects) {
-    for (auto& o : objects) {
-      byPath[o["path"].get<std::string>()] = o;
-      walk(o["children"]);
-    }
-  };
-  walk(j["scenes"][0]["objects"]);
+  std::map<std::string, nlohmann::json> byPath = testing_support::ObjectsByPath(j["scenes"][0]["objects"]);
   ASSERT_TRUE(byPath.count("Level/SlideBlock/Block"));
   EXPECT_NEAR(byPath["Level/SlideBlock/Block"]["position"][0].get<float>(), 5, 1e-3f);
   EXPECT_NEAR(byPath["Level/DropFloor/Tile"]["position"][1].get<float>(), -8.5f, 1e-3f);

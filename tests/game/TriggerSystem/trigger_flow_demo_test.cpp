@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "support/fixture.h"
+#include "support/inspect.h"
 
 namespace {
 
@@ -23,14 +23,7 @@ TEST(TriggerFlowDemoTest, HeadlessRunOpensTheGateAndCollapsesTheRoad) {
   EXPECT_EQ(r.err.find("[Warning]"), std::string::npos) << r.err;
   std::ifstream f(out);
   const nlohmann::json j = nlohmann::json::parse(f);
-  std::map<std::string, nlohmann::json> byPath;
-  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& objects) {
-    for (auto& o : objects) {
-      byPath[o["path"].get<std::string>()] = o;
-      walk(o["children"]);
-    }
-  };
-  walk(j["scenes"][0]["objects"]);
+  std::map<std::string, nlohmann::json> byPath = testing_support::ObjectsByPath(j["scenes"][0]["objects"]);
   ASSERT_TRUE(byPath.count("Player"));
   EXPECT_NEAR(byPath["Player"]["position"][2].get<float>(), 34, 1e-3f);
   ASSERT_TRUE(byPath.count("Gate/Bars"));
