@@ -29,6 +29,9 @@ namespace eng {
 class Input;
 struct UiDrawList;
 class UiTextureStore;
+namespace render {
+struct Gpu;
+}
 
 struct RendererSettings {
   WindowSettings window;
@@ -89,14 +92,15 @@ class Renderer : public EngineModule {
   const RenderStats& stats() const { return stats_; }
 
  private:
-  struct Gpu;
   Renderer(Engine& engine, std::unique_ptr<Window> window);
   bool InstallPump();
   void PumpInto(Input* input);
+  // Writes the screenshots whose time has come from the finished frame.
+  void TakeScreenshots();
 
   Engine& engine_;
   std::unique_ptr<Window> window_;
-  std::unique_ptr<Gpu> gpu_;
+  std::unique_ptr<render::Gpu> gpu_;
   DebugDraw debug_;
   DebugStatsLabel statsLabel_{engine_};
   bool overlay_ = false;
