@@ -11,6 +11,8 @@ namespace eng::render {
 void Begin(GLuint target, glm::ivec2 viewport, const PassState& state) {
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, viewport.x, viewport.y);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   auto set = [](GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
   set(GL_DEPTH_TEST, state.depthTest);
   glDepthFunc(GL_LEQUAL);

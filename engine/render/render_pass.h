@@ -35,7 +35,8 @@ class UiTextureStore;
 
 namespace render {
 
-// The fixed-function state a pass draws with. Whatever is not named is off.
+// The fixed-function state a pass draws with. Whatever is not named is off (and every colour
+// channel is written, over the whole target).
 struct PassState {
   bool depthTest = false;   // against the target's depth, nearer or equal passes
   bool depthWrite = false;  // also what glClear's depth clear needs

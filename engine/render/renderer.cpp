@@ -33,35 +33,17 @@ Renderer::Renderer(Engine& engine, std::unique_ptr<Window> window)
     : engine_(engine), window_(std::move(window)) {
   Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
             ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-  InstallPump();
-}
-
-bool Renderer::InstallPump() {
-  if (pumpInstalled_) return true;
-  Input* in = engine_.GetModule<Input>();
-  if (!in) return false;
-  in->SetEventPump([this, in] { PumpInto(in); });
-  pumpInstalled_ = true;
-  return true;
-}
-
-void Renderer::PumpInto(Input* in) {
-  window_->Pump(engine_, in);
-  // Widgets hit-test in game-area pixels: keep their screen current before any pointer lands.
-  if (UiSystem* ui = engine_.GetModule<UiSystem>()) ui->SetScreenSize(glm::vec2(window_->gameArea().size));
+  window_->ConnectInput(engine_);
 }
 
 void Renderer::PollInput() {
-  // An input module added after the renderer gets the pump now; this frame's events are
-  // handed over at once. Without an input module the window is still pumped (closing works).
-  if (pumpInstalled_) return;
-  bool installed = InstallPump();
-  PumpInto(installed ? engine_.GetModule<Input>() : nullptr);
+  window_->PollInput(engine_);
 }
 
 Renderer::~Renderer() {
   AbandonScreenshots();
-  // Input is not told: modules are destroyed together with the engine, after the last frame.
+  // The input module keeps the window as its pump, never run again: modules are destroyed
+  // together with the engine, after the last frame.
   gpu_.reset();
 }
 

@@ -10,9 +10,8 @@
 // frame's figures (see debug_stats.h). Screenshots asked for with RequestScreenshot are written
 // as PNG files from the finished frame.
 //
-// The renderer also pumps the window's events into the input module (installed as its event
-// pump), so input sees this frame's events whatever order the modules were added in; without an
-// input module it pumps them itself, so closing the window still quits.
+// The window it owns pumps the platform's events into the input module (see
+// Window::ConnectInput); the renderer's input poll only hands the frame's poll to the window.
 //
 // Headless runs add no renderer: nothing here is needed for the game to run.
 #include <memory>
@@ -26,7 +25,6 @@
 
 namespace eng {
 
-class Input;
 struct UiDrawList;
 class UiTextureStore;
 namespace render {
@@ -93,8 +91,6 @@ class Renderer : public EngineModule {
 
  private:
   Renderer(Engine& engine, std::unique_ptr<Window> window);
-  bool InstallPump();
-  void PumpInto(Input* input);
   // Writes the screenshots whose time has come from the finished frame.
   void TakeScreenshots();
 
@@ -104,7 +100,6 @@ class Renderer : public EngineModule {
   DebugDraw debug_;
   DebugStatsLabel statsLabel_{engine_};
   bool overlay_ = false;
-  bool pumpInstalled_ = false;
   RenderStats stats_;
   struct Shot {
     std::string file;
