@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#include <initializer_list>
 
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
@@ -36,6 +37,24 @@ struct MeshVertex {
   float uv[2];
   uint8_t color[4];
 };
+
+// One vertex attribute of an interleaved layout: `count` components of `type` at `offset`.
+struct Attribute {
+  GLint count;
+  GLenum type;
+  size_t offset;
+};
+
+// Attributes 0, 1, ... of the bound vertex array, from the bound buffer, `stride` bytes a vertex.
+// Whole-number types are read as 0..1.
+void SetLayout(GLsizei stride, std::initializer_list<Attribute> attributes) {
+  GLuint index = 0;
+  for (const Attribute& a : attributes) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index++, a.count, a.type, a.type == GL_FLOAT ? GL_FALSE : GL_TRUE, stride,
+                          reinterpret_cast<void*>(a.offset));
+  }
+}
 
 uint8_t Byte(float v) {
   if (!(v > 0)) return 0;
@@ -160,29 +179,17 @@ bool Gpu::Init(const RendererSettings& settings, bool handheld, std::string& err
   glGenBuffers(1, &dynVbo);
   glBindVertexArray(dynVao);
   glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
-                        reinterpret_cast<void*>(offsetof(ColorVertex, pos)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
-                        reinterpret_cast<void*>(offsetof(ColorVertex, color)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
-                        reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+  SetLayout(sizeof(ColorVertex), {{3, GL_FLOAT, offsetof(ColorVertex, pos)},
+                                  {4, GL_FLOAT, offsetof(ColorVertex, color)},
+                                  {2, GL_FLOAT, offsetof(ColorVertex, uv)}});
 
   glGenVertexArrays(1, &uiVao);
   glGenBuffers(1, &uiVbo);
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<void*>(offsetof(UiVertex, pos)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  SetLayout(sizeof(UiVertex), {{2, GL_FLOAT, offsetof(UiVertex, pos)},
+                               {2, GL_FLOAT, offsetof(UiVertex, uv)},
+                               {4, GL_FLOAT, offsetof(UiVertex, color)}});
   glBindVertexArray(0);
 
   shadowSize = std::clamp(shadowMapSize, 0, 8192);
@@ -298,18 +305,10 @@ Gpu::GpuMesh* Gpu::Upload(const std::shared_ptr<Mesh>& mesh) {
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
                GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
-                        reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+  SetLayout(sizeof(MeshVertex), {{3, GL_FLOAT, offsetof(MeshVertex, pos)},
+                                 {3, GL_FLOAT, offsetof(MeshVertex, normal)},
+                                 {2, GL_FLOAT, offsetof(MeshVertex, uv)},
+                                 {4, GL_UNSIGNED_BYTE, offsetof(MeshVertex, color)}});
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(),
                GL_STATIC_DRAW);
