@@ -10,9 +10,8 @@
 // frame's figures (see debug_stats.h). Screenshots asked for with RequestScreenshot are written
 // as PNG files from the finished frame.
 //
-// The renderer also pumps the window's events into the input module (installed as its event
-// pump), so input sees this frame's events whatever order the modules were added in; without an
-// input module it pumps them itself, so closing the window still quits.
+// The window it owns pumps the platform's events into the input module (see
+// Window::ConnectInput); the renderer's input poll only hands the frame's poll to the window.
 //
 // Headless runs add no renderer: nothing here is needed for the game to run.
 #include <memory>
@@ -26,9 +25,11 @@
 
 namespace eng {
 
-class Input;
 struct UiDrawList;
 class UiTextureStore;
+namespace render {
+struct Gpu;
+}
 
 struct RendererSettings {
   WindowSettings window;
@@ -89,18 +90,16 @@ class Renderer : public EngineModule {
   const RenderStats& stats() const { return stats_; }
 
  private:
-  struct Gpu;
   Renderer(Engine& engine, std::unique_ptr<Window> window);
-  bool InstallPump();
-  void PumpInto(Input* input);
+  // Writes the screenshots whose time has come from the finished frame.
+  void TakeScreenshots();
 
   Engine& engine_;
   std::unique_ptr<Window> window_;
-  std::unique_ptr<Gpu> gpu_;
+  std::unique_ptr<render::Gpu> gpu_;
   DebugDraw debug_;
   DebugStatsLabel statsLabel_{engine_};
   bool overlay_ = false;
-  bool pumpInstalled_ = false;
   RenderStats stats_;
   struct Shot {
     std::string file;

@@ -52,8 +52,18 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Handles every pending platform event. Input events go to `input` (when there is one).
-  void Pump(Engine& engine, Input* input);
+  // ---- events ----
+  // The window pumps its events into the engine's input module as that module's event pump, so
+  // the input module's own poll hands them over and everything after it in the frame sees them,
+  // whatever order the modules were added in. ConnectInput makes the window that pump when the
+  // engine has an input module and the window is not its pump yet; true when it is.
+  bool ConnectInput(Engine& engine);
+  // The frame's input poll, called by the module that owns the window (the renderer's
+  // PollInput). Connected, it does nothing (the input module's poll pumps). Else an input module
+  // added since gets the window as its pump and this frame's events at once; without one the
+  // events are handled here all the same, so closing the window still quits.
+  void PollInput(Engine& engine);
+
   void Swap();
 
   // The size of the area drawn into, in pixels (can differ from the window size on high-density
@@ -77,6 +87,11 @@ class Window {
   // A drawable-area position (pixels, y up) in game-area pixels.
   glm::vec2 ToGameArea(glm::vec2 drawablePoint) const;
   int FingerPointer(long long finger, bool create);
+  // Handles every pending platform event (each backend its own). Input events go to `input`
+  // (when there is one).
+  void Pump(Engine& engine, Input* input);
+  // Pump, then the screen size made current for the widget module.
+  void PumpInto(Engine& engine, Input* input);
 
   void* window_ = nullptr;  // SDL_Window
   void* context_ = nullptr;
@@ -84,6 +99,7 @@ class Window {
   bool vsync_ = false;
   bool headlessDriver_ = false;
   bool handheld_ = false;
+  bool inputConnected_ = false;
   std::map<long long, int> fingers_;  // platform finger id -> pointer id
 };
 

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -54,6 +56,18 @@ class RendererTest : public testing_support::EngineTest {
     m->SetColor(c);
     r->SetSharedMaterial(m);
     return r;
+  }
+  // One particle of `size` standing at `at`, alone in its system.
+  void StillParticle(glm::vec3 at, float size, Color c) {
+    Object& fx = engine->CreateObject("Fx");
+    fx.transform().SetPosition(at);
+    auto* p = fx.AddComponent<ParticleSystem>();
+    p->Stop(true, ParticleStop::StopEmittingAndClear);
+    p->startSpeed = 0;
+    p->shapeRadius = 0;
+    p->startSize = p->endSize = size;
+    p->startColor = p->endColor = c;
+    p->Emit(1);
   }
   void Draw() {
     engine->Step(1.f / 60.f);
@@ -285,19 +299,73 @@ TEST_F(RendererTest, TheOverlayShowsTheFramesFiguresInTheTopLeftCorner) {
 }
 
 TEST_F(RendererTest, ParticlesAreDrawn) {
-  Object& fx = engine->CreateObject("Fx");
-  auto* p = fx.AddComponent<ParticleSystem>();
-  p->Stop(true, ParticleStop::StopEmittingAndClear);
-  p->startSpeed = 0;
-  p->shapeRadius = 0;
-  p->startSize = p->endSize = 2;
-  p->startColor = p->endColor = {1, 1, 0, 1};
-  p->Emit(1);
+  StillParticle({0, 0, 0}, 2, {1, 1, 0, 1});
   Draw();
   Pixel c = At(width / 2, height / 2);
   EXPECT_GT(c.r, 200);
   EXPECT_GT(c.g, 200);
   EXPECT_LT(c.b, 40);
+}
+
+// Each pass sets the whole drawing state it needs: a frame drawn after the GL context was left in
+// the worst state (blending on, the wrong faces culled, depth writes off and reversed, a scissor,
+// a bias, another texture unit, another target) is the same frame drawn from a clean state, to
+// the pixel.
+TEST_F(RendererTest, AFrameDrawsTheSameWhateverStateTheContextWasLeftIn) {
+  camera->clear = CameraClear::Sky;
+  Object& sun = engine->CreateObject("Sun");
+  sun.transform().SetEulerAngles({50, 30, 0});
+  sun.AddComponent<Light>();
+  MeshRenderer* ground = Box({0, -2, 0}, {0.8f, 0.8f, 0.8f, 1}, ShadingModel::Lit);
+  ground->transform().SetLocalScale({12, 0.5f, 12});
+  Box({-1, 0, 0}, {1, 0, 0, 1}, ShadingModel::Lit)->transform().SetEulerAngles({0, 30, 0});
+  Box({1, 0.5f, -2}, {0, 0, 1, 0.5f}, ShadingModel::Lit);  // see-through, in front
+  StillParticle({2, 1, -1}, 1, {1, 1, 0, 1});
+  UiDrawList list;
+  UiTextureStore store;
+  UiQuad q;
+  q.box = {{10, 10}, {60, 60}};
+  q.color = {0, 1, 0, 0.5f};
+  list.quads.push_back(q);
+  renderer->SetUiLayer(&list, &store);
+  renderer->SetDebugOverlay(true);
+  auto frame = [&] {
+    renderer->debug().Sphere({0, 2, 0}, 0.5f, {0, 1, 1, 1});
+    renderer->debug().Line({-3, -1, 0}, {3, 1, 0}, {1, 1, 1, 1});
+    Draw();
+    return pixels;
+  };
+  frame();
+  const std::vector<uint8_t> clean = frame();
+  // Another picture in every target first, so that what is not drawn again cannot pass for it.
+  camera->transform().SetPosition({4, 3, -8});
+  frame();
+  camera->transform().SetPosition({0, 0, -10});
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  glFrontFace(GL_CCW);
+  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_GREATER);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-50, -50);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 5, 5);
+  glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+  glViewport(0, 0, 7, 7);
+  glActiveTexture(GL_TEXTURE3);
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  const std::vector<uint8_t> after = frame();
+  ASSERT_EQ(after.size(), clean.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < clean.size(); i += 4)
+    differing += std::memcmp(&clean[i], &after[i], 4) != 0;
+  EXPECT_EQ(differing, 0u);
+  renderer->SetUiLayer(nullptr, nullptr);
 }
 
 TEST_F(RendererTest, ScreenshotIsWrittenAtItsTime) {
