@@ -111,14 +111,17 @@ void ScenePass(Gpu& g, FrameView& frame, const CameraView& view) {
       g.opaque.push_back(&it);
     }
   }
-  // Opaque items that draw alike sit together, each run one instanced draw.
+  // Opaque items that draw alike sit together, each run one instanced draw. The keys are GL
+  // names and places in the frame's item list, never heap addresses, so the order (and with it
+  // which of two surfaces at one depth shows) is the same from run to run.
   auto key = [](const Gpu::Item* a) {
-    return std::make_tuple(a->mesh, a->texture, a->lit, a->faceted, a->doubleSided, a->receive);
+    return std::make_tuple(a->mesh->vao, a->texture, a->lit, a->faceted, a->doubleSided, a->receive, a);
   };
   std::sort(g.opaque.begin(), g.opaque.end(),
             [&](const Gpu::Item* a, const Gpu::Item* b) { return key(a) < key(b); });
-  std::sort(g.transparent.begin(), g.transparent.end(),
-            [](const Gpu::Item* a, const Gpu::Item* b) { return a->sortDepth > b->sortDepth; });
+  std::sort(g.transparent.begin(), g.transparent.end(), [](const Gpu::Item* a, const Gpu::Item* b) {
+    return a->sortDepth != b->sortDepth ? a->sortDepth > b->sortDepth : a < b;
+  });
   g.instances.clear();
   for (auto* it : g.opaque) g.instances.push_back(it->inst);
   for (auto* it : g.transparent) g.instances.push_back(it->inst);

@@ -60,7 +60,9 @@ void ShadowPass(Gpu& g, FrameView& frame) {
   for (auto& it : g.items)
     if (it.casts && !it.transparent && lf.Sees(it.bounds)) g.casters.push_back(&it);
   std::sort(g.casters.begin(), g.casters.end(),
-            [](const Gpu::Item* a, const Gpu::Item* b) { return a->mesh < b->mesh; });
+            [](const Gpu::Item* a, const Gpu::Item* b) {
+              return a->mesh->vao != b->mesh->vao ? a->mesh->vao < b->mesh->vao : a < b;
+            });
   g.instances.clear();
   for (auto* it : g.casters) g.instances.push_back(it->inst);
   g.UploadInstances();
