@@ -23,6 +23,68 @@ const CommandInfo* TypeInfo::FindCommand(std::string_view n) const {
     if (c.name == n) return &c;
   return nullptr;
 }
+namespace bind_detail {
+
+// Where a stored field sits: its type's operations and its offset in the instance.
+struct StoredPlace {
+  const FieldOps* ops;
+  std::ptrdiff_t offset;
+};
+
+static void* At(const CallData& d, void* self) {
+  return static_cast<char*>(self) + d.As<StoredPlace>().offset;
+}
+static const void* At(const CallData& d, const void* self) {
+  return static_cast<const char*>(self) + d.As<StoredPlace>().offset;
+}
+static void ReadStored(const CallData& d, void* self, const nlohmann::json& j, ReadContext& ctx,
+                       const JsonPath& p) {
+  d.As<StoredPlace>().ops->read(At(d, self), j, ctx, p);
+}
+static nlohmann::json WriteStored(const CallData& d, const void* self, WriteContext& ctx) {
+  return d.As<StoredPlace>().ops->write(At(d, self), ctx);
+}
+static Value GetStored(const CallData& d, const void* self) { return d.As<StoredPlace>().ops->get(At(d, self)); }
+static bool SetStored(const CallData& d, void* self, const Value& v) {
+  return d.As<StoredPlace>().ops->set(At(d, self), v);
+}
+
+static FieldInfo& AddField(TypeInfo& type, std::string_view name, const FieldOps& ops) {
+  FieldInfo& f = type.fields.emplace_back();
+  f.name = name;
+  f.typeName = ops.name();
+  f.kind = ops.kind;
+  f.refType = *ops.refType;
+  return f;
+}
+
+void AddStoredField(TypeInfo& type, std::string_view name, const FieldOps& ops, std::ptrdiff_t offset,
+                    bool serialized) {
+  FieldInfo& f = AddField(type, name, ops);
+  f.serialized = serialized;
+  const CallData at = CallData::Of(StoredPlace{&ops, offset});
+  f.read = {&ReadStored, at};
+  f.write = {&WriteStored, at};
+  f.get = {&GetStored, at};
+  f.set = {&SetStored, at};
+}
+
+void AddProperty(TypeInfo& type, std::string_view name, const FieldOps& ops,
+                 TableCall<nlohmann::json(const void*, WriteContext&)> write, TableCall<Value(const void*)> get,
+                 TableCall<bool(void*, const Value&)> set, bool readOnly) {
+  FieldInfo& f = AddField(type, name, ops);
+  f.serialized = false;
+  f.property = true;
+  f.readOnly = readOnly;
+  f.write = write;
+  f.get = get;
+  f.set = set;
+}
+
+bool RefuseSet(const CallData&, void*, const Value&) { return false; }
+
+}  // namespace bind_detail
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
   for (const TypeInfo* t = this; t; t = t->base)
     if (t == &other) return true;
