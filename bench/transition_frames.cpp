@@ -4,7 +4,8 @@
 // one Step) and told by what it did: the loading scene, the game scene's load at its end, the
 // game scene's first frame (the level built behind the menu), the menu, the frame PLAY rebuilt
 // the level in, the assembly, play, the win walk. The five longest frames after the first are
-// printed with their phase; the counters give the longest and the median.
+// printed with their phase, then the hand-overs' frames; the counters give the longest and the
+// median. Headless: the game's own work, without drawing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@ struct FrameTime {
   int frame;
   double ms;
   const char* phase;
+  bool handOver = false;  // the game scene's load, its first frame, or a level (re)built
 };
 
 // What a frame did, from the game's state before and after it.
@@ -64,7 +66,7 @@ void BM_TransitionFrames(benchmark::State& state) {
     testing_support::TempDir data;
     game_run::StoreProgress(data.str(), id);
     AppOptions options;
-    options.headless = !state.range(2);
+    options.headless = true;
     options.network = "Online";
     options.seed = 1;
     std::unique_ptr<Engine> engine = game_run::MakeGameEngine(options, data.str());
@@ -86,7 +88,8 @@ void BM_TransitionFrames(benchmark::State& state) {
       const double ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
       gm = GameManager::Instance();
       const bool levelChanged = gm && gm->currentLevel() != level;
-      frames.push_back({f, ms, PhaseOf(*engine, gameScene, gm, before, levelChanged, firstGameFrame)});
+      frames.push_back({f, ms, PhaseOf(*engine, gameScene, gm, before, levelChanged, firstGameFrame),
+                        (!gameScene && gm) || firstGameFrame || levelChanged});
       firstGameFrame = !gameScene && gm;
       gameScene = gameScene || gm;
       won = gm && gm->CurrentState() == GameState::Win;
@@ -109,10 +112,14 @@ void BM_TransitionFrames(benchmark::State& state) {
   std::vector<FrameTime> after(frames.begin() + 2, frames.end());  // the first frame of the program aside
   std::vector<FrameTime> byCost = after;
   std::sort(byCost.begin(), byCost.end(), [](const FrameTime& a, const FrameTime& b) { return a.ms > b.ms; });
-  std::printf("chapter %d level %d (0-based), %s: first scene %.1f ms, first frame %.1f ms; longest after them:\n",
-              id.chapter, id.level, state.range(2) ? "with a window" : "headless", frames[0].ms, frames[1].ms);
+  std::printf("chapter %d level %d (0-based): first scene %.1f ms, first frame %.1f ms; longest after them:\n",
+              id.chapter, id.level, frames[0].ms, frames[1].ms);
   for (size_t i = 0; i < std::min<size_t>(5, byCost.size()); ++i)
     std::printf("  frame %4d  %7.2f ms  %s\n", byCost[i].frame, byCost[i].ms, byCost[i].phase);
+  std::printf("  the hand-overs:");
+  for (const FrameTime& f : after)
+    if (f.handOver) std::printf("  frame %d %.2f ms (%s);", f.frame, f.ms, f.phase);
+  std::printf("\n");
   std::vector<double> ms;
   for (const FrameTime& f : after) ms.push_back(f.ms);
   std::sort(ms.begin(), ms.end());
@@ -121,11 +128,9 @@ void BM_TransitionFrames(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames.size());
 }
 BENCHMARK(BM_TransitionFrames)
-    ->ArgNames({"chapter", "level", "window"})
-    ->Args({0, 0, 0})
-    ->Args({3, 4, 0})
-    ->Args({0, 0, 1})
-    ->Args({3, 4, 1})
+    ->ArgNames({"chapter", "level"})
+    ->Args({0, 0})
+    ->Args({3, 4})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
