@@ -5,6 +5,8 @@
 #include "engine/core/engine.h"
 
 void LoadingScreen::OnFirstFrame() {
+  // The game scene's files are read over the splash's frames, so its load does not parse them.
+  engine().PrepareSceneLoad(1);
   StartRoutine(GoGameScreen());
   StartRoutine(ScaleAnimation());
 }

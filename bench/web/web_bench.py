@@ -11,7 +11,11 @@
 - the desktop build's mean frame time for the first level's script (offscreen window, unpaced).
 
 Usage: bench/web/web_bench.py [--site build/web] [--desktop build/relwithdebinfo/app/traproad]
-       [--skip-links] [--skip-cpu]
+       [--skip-links] [--skip-cpu] [--transitions S] [--level C:L]... [--profile DIR]
+
+With --profile, each slowed-down run also records the page's CPU profile (DevTools' sampling
+profiler) into DIR/chapterC_levelL.cpuprofile and prints the functions that took the most time
+in the frames that ran longer than 20 ms.
 """
 import argparse
 import gzip
@@ -74,7 +78,25 @@ def link_times(site, name, bits):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def longest_frame(site, chapter, level, seconds=None):
+def long_frame_functions(profile, spans, top=20):
+    """The functions whose own samples fall in the given (start, end) spans of the page's clock, in
+    milliseconds of self time, most first."""
+    nodes = {n["id"]: n for n in profile["nodes"]}
+    t = profile["startTime"]
+    spans = sorted(spans)
+    self_ms = {}
+    for node, delta in zip(profile["samples"], profile["timeDeltas"]):
+        t += delta
+        ms = t / 1000
+        if not any(a <= ms <= b for a, b in spans):
+            continue
+        frame = nodes[node]["callFrame"]
+        name = frame["functionName"] or "(anonymous)"
+        self_ms[name] = self_ms.get(name, 0) + delta / 1000
+    return sorted(self_ms.items(), key=lambda kv: kv[1], reverse=True)[:top]
+
+
+def longest_frame(site, chapter, level, seconds=None, profile_dir=None):
     """Loading, menu, PLAY and the level won by its script (or only its first `seconds` of game
     time: the transitions), at 4x CPU slowdown."""
     script = f"chapter{chapter}_level{level}.txt"
@@ -91,14 +113,19 @@ def longest_frame(site, chapter, level, seconds=None):
         game.page.send("Emulation.setCPUThrottlingRate", {"rate": 4})
         # Every frame's cost, kept by the page from its first frame on.
         game.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.__ms = [];
+            window.__ms = []; window.__at = [];
             Object.defineProperty(window, 'Module', { configurable: true, set(m) {
               Object.defineProperty(window, 'Module', { value: m, writable: true, configurable: true });
-              let v; Object.defineProperty(m, 'frameMs', { get() { return v; }, set(x) { v = x; __ms.push(x); } });
+              let v; Object.defineProperty(m, 'frameMs', { get() { return v; },
+                set(x) { v = x; __ms.push(x); __at.push(performance.now()); } });
             }});"""})
         # A fixed frame time: the script wins however slowly the frames come, and each frame's
         # own work is what is measured.
         until = f"&seconds={seconds}" if seconds else ""
+        if profile_dir:
+            game.page.send("Profiler.enable")
+            game.page.send("Profiler.setSamplingInterval", {"interval": 200})
+            game.page.send("Profiler.start")
         game.open(site.url + f"index.html?seed=1&network=Online&dt=0.0166667{until}&input=scripts/{script}")
         # Asked seldom: a dump of the scenes is itself a long task at this slowdown.
         done = ("window.traproadExit !== undefined" if seconds else
@@ -114,6 +141,23 @@ def longest_frame(site, chapter, level, seconds=None):
         else:
             raise TimeoutError("no win")
         ms = game.page.eval("__ms")
+        if profile_dir:
+            # The profile's clock runs as the page's performance.now() with an offset, taken here
+            # from the moment the profiler stops (off by the round trip, a few milliseconds).
+            now = game.page.eval("performance.now()")
+            profile = game.page.send("Profiler.stop", timeout=300)["profile"]
+            os.makedirs(profile_dir, exist_ok=True)
+            with open(os.path.join(profile_dir, f"chapter{chapter}_level{level}.cpuprofile"), "w") as f:
+                json.dump(profile, f)
+            offset = profile["endTime"] / 1000 - now
+            ends = game.page.eval("__at")
+            spans = [(e - d + offset, e + offset) for e, d in zip(ends, ms) if d > 20]
+            # Each frame's place on the profile's clock (milliseconds), for a closer look.
+            with open(os.path.join(profile_dir, f"chapter{chapter}_level{level}.frames.json"), "w") as f:
+                json.dump([[i + 1, e - d + offset, e + offset] for i, (e, d) in enumerate(zip(ends, ms))], f)
+            print(f"  chapter {chapter + 1} level {level + 1}: {len(spans)} frames over 20 ms; their functions:")
+            for name, t in long_frame_functions(profile, spans):
+                print(f"    {t:8.1f} ms  {name}")
         after_first = ms[1:]
         worst = sorted(range(len(after_first)), key=lambda i: after_first[i], reverse=True)[:3]
         what = f"first {seconds} s" if seconds else "to the win"
@@ -134,6 +178,9 @@ def main():
     ap.add_argument("--skip-cpu", action="store_true")
     ap.add_argument("--transitions", type=float, metavar="S",
                     help="measure frames only over the first S seconds of game time (loading, menu, PLAY)")
+    ap.add_argument("--level", action="append", metavar="C:L",
+                    help="only this level (0-based chapter and level; repeatable) for the slowed-down runs")
+    ap.add_argument("--profile", metavar="DIR", help="record the slowed-down runs' CPU profiles into DIR")
     o = ap.parse_args()
     print("sizes:")
     sizes(o.site)
@@ -145,8 +192,9 @@ def main():
                 link_times(site, name, bits)
         if not o.skip_cpu:
             print("longest frame at 4x CPU slowdown:")
-            for chapter, level in LEVELS:
-                longest_frame(site, chapter, level, o.transitions)
+            levels = [tuple(int(x) for x in v.split(":")) for v in o.level] if o.level else LEVELS
+            for chapter, level in levels:
+                longest_frame(site, chapter, level, o.transitions, o.profile)
     finally:
         site.close()
     if os.path.exists(o.desktop):

@@ -70,6 +70,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   current_ = this;
   std::string root = config_.assetRoot.empty() ? std::string(TRAPROAD_DEFAULT_ASSET_DIR) : config_.assetRoot;
   assets_ = std::make_unique<AssetDB>(root);
+  filesAhead_ = std::make_unique<FilesAhead>();
   dataDir_ = config_.dataDir.empty() ? DefaultDataDir() : config_.dataDir;
   store_ = std::make_unique<KeyValueStore>(dataDir_);
   uint64_t seed = config_.seed;
@@ -112,6 +113,12 @@ Scene& Engine::activeScene() {
 }
 
 void Engine::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+
+void Engine::PrepareSceneLoad(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) return;
+  filesAhead_->Start(*assets_, buildScenes_[static_cast<size_t>(buildIndex)]);
+  filesAheadFrom_ = frameIndex_ + 1;
+}
 
 Scene* Engine::LoadSceneOrFail(int buildIndex) {
   if (Scene* s = LoadSceneNow(buildIndex)) return s;
@@ -488,6 +495,8 @@ void Engine::EndOfFrame() {
     }
   }
   ProcessDestroyQueue();
+  // A frame that loads no scene reads the next file of a scene being prepared.
+  if (pendingScene_ < 0 && frameIndex_ >= filesAheadFrom_ && !filesAhead_->done()) filesAhead_->ReadNext(*assets_);
   if (pendingScene_ >= 0 && sceneLoadGate_ && !sceneLoadGate_()) {
     sceneLoadWaiting_ = true;
     return;

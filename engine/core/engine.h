@@ -13,8 +13,9 @@
 //   6. modules: Update (tweens, advertising callbacks, sound bookkeeping)
 //   7. OnAfterFrame hooks
 //   8. modules: AfterFrame, then Render
-//   9. end of frame: routines waiting for it, timed destructions, the destroy queue, then a
-//      pending scene load
+//   9. end of frame: routines waiting for it, timed destructions, the destroy queue, then (in a
+//      frame that loads no scene) the next file of a scene being prepared, then a pending scene
+//      load
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 
 namespace eng {
 
+class FilesAhead;
 class KeyValueStore;
 class Random;
 
@@ -104,6 +106,14 @@ class Engine {
   // same as where the files were there from the start.
   void SetSceneLoadGate(std::function<bool()> ready) { sceneLoadGate_ = std::move(ready); }
   bool sceneLoadWaiting() const { return sceneLoadWaiting_; }
+  // Reads the files of the scene of `buildIndex` ahead of its load: its file, then the JSON files
+  // it names (and those they name), one at the end of each frame that loads no scene from the next
+  // frame on (the frame that asks stays as light as it was: a first frame is drawn at once), so
+  // the load and the first builds after it find them parsed (engine/data/loader.h, FilesAhead). A
+  // loading screen asks for it when it begins; the load goes ahead when asked for, whatever is
+  // read by then.
+  void PrepareSceneLoad(int buildIndex);
+  FilesAhead& filesAhead() { return *filesAhead_; }
   // Loaded scenes in load order; the persistent scene is not among them.
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
   Scene& persistentScene() { return *persistent_; }
@@ -235,6 +245,8 @@ class Engine {
   void RunWaitingSceneLoad();
   std::function<bool()> sceneLoadGate_;
   bool sceneLoadWaiting_ = false;
+  std::unique_ptr<FilesAhead> filesAhead_;
+  uint64_t filesAheadFrom_ = 0;  // the first frame whose end reads ahead
 
   // Live components per hook (0 frame, 1 physics step, 2 after frame); null entries are
   // compacted after each walk.

@@ -1,5 +1,7 @@
 #include "engine/data/loader.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -227,12 +229,28 @@ class Builder {
   size_t pendingFirst_;  // this builder's part of Pending() starts here
 };
 
+// The size and time of change of a regular file; false for anything else.
+bool FileStamp(const std::string& fullPath, long long& size, long long& changed) {
+  struct stat st {};
+  if (::stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = static_cast<long long>(st.st_size);
+  changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}
+
 bool ReadDoc(AssetDB& db, const std::string& path, JsonDoc& doc, std::vector<std::string>& errors) {
   std::string full = db.Resolve(path);
   if (full.empty()) {
     errors.push_back(path + ": not a valid asset path");
     return false;
   }
+  // Read ahead by this engine (a loading screen's frames), when it is still the file on disk.
+  if (Engine* engine = Engine::TryGet(); engine && &engine->assets() == &db)
+    if (std::optional<JsonDoc> ahead = engine->filesAhead().Take(full)) {
+      doc = std::move(*ahead);
+      doc.file = path;
+      return true;
+    }
   std::string err;
   auto d = LoadJsonFile(full, &err);
   if (!d) {
@@ -245,6 +263,57 @@ bool ReadDoc(AssetDB& db, const std::string& path, JsonDoc& doc, std::vector<std
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- files read ahead
+
+void FilesAhead::Start(const AssetDB& db, const std::string& assetPath) {
+  queue_.clear();
+  next_ = 0;
+  seen_.clear();
+  docs_.clear();
+  if (!db.Resolve(assetPath).empty()) {
+    queue_.push_back(assetPath);
+    seen_.insert(assetPath);
+  }
+}
+
+// Every string value that reads as a JSON asset path ("templates/gate.json"); keys are names.
+void FilesAhead::QueueNamed(const nlohmann::json& value) {
+  if (value.is_string()) {
+    const std::string& s = value.get_ref<const std::string&>();
+    if (s.size() > 5 && s.compare(s.size() - 5, 5, ".json") == 0 && queue_.size() < kMaxFiles &&
+        seen_.insert(s).second)
+      queue_.push_back(s);
+    return;
+  }
+  if (value.is_array() || value.is_object())
+    for (const auto& v : value) QueueNamed(v);
+}
+
+bool FilesAhead::ReadNext(const AssetDB& db) {
+  while (next_ < queue_.size()) {
+    const std::string full = db.Resolve(queue_[next_++]);
+    Entry e;
+    if (full.empty() || !FileStamp(full, e.size, e.changed)) continue;  // not a file: the load says so
+    std::optional<JsonDoc> doc = LoadJsonFile(full, nullptr);
+    if (!doc) return true;  // the load reads it again and reports where it goes wrong
+    QueueNamed(doc->root);
+    e.doc = std::move(*doc);
+    docs_[full] = std::move(e);
+    return true;
+  }
+  return false;
+}
+
+std::optional<JsonDoc> FilesAhead::Take(const std::string& fullPath) {
+  auto it = docs_.find(fullPath);
+  if (it == docs_.end()) return std::nullopt;
+  Entry e = std::move(it->second);
+  docs_.erase(it);
+  long long size = 0, changed = 0;
+  if (!FileStamp(fullPath, size, changed) || size != e.size || changed != e.changed) return std::nullopt;
+  return std::move(e.doc);
+}
 
 // ---------------------------------------------------------------- templates
 

@@ -13,8 +13,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,36 @@ class Template : public Asset {
 
  private:
   JsonDoc doc_;
+};
+
+// A scene's files read ahead of its load, one at a time (a loading screen reads them over its
+// frames, so the load that follows finds them parsed): the scene's file, then every JSON file it
+// names, and those these name in turn (records, level and trap templates). The loader takes a
+// file from here at its first read, and only while the file on disk is still the one read (same
+// size and time of change); a file never asked for stays until the next preparation.
+class FilesAhead {
+ public:
+  // Forgets what was read before and queues `assetPath`.
+  void Start(const AssetDB& db, const std::string& assetPath);
+  // Reads the next queued file that is there; false once none is left.
+  bool ReadNext(const AssetDB& db);
+  bool done() const { return next_ >= queue_.size(); }
+  // The parsed file at `fullPath`, taken out; none when it was not read ahead or has changed.
+  std::optional<JsonDoc> Take(const std::string& fullPath);
+  size_t held() const { return docs_.size(); }
+
+ private:
+  struct Entry {
+    JsonDoc doc;
+    long long size = 0, changed = 0;
+  };
+  void QueueNamed(const nlohmann::json& value);
+  // At most this many files are read ahead for one scene.
+  static constexpr size_t kMaxFiles = 512;
+  std::vector<std::string> queue_;  // asset paths, in the order found
+  size_t next_ = 0;
+  std::set<std::string> seen_;
+  std::map<std::string, Entry> docs_;  // by full path
 };
 
 struct BuildOptions {

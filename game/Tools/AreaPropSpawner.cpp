@@ -58,6 +58,7 @@ void AreaPropSpawner::SpawnProps(eng::Random& random) {
   }
 
   spawnedObjects.reserve(static_cast<size_t>(wanted));
+  spawnedPoints_.reserve(static_cast<size_t>(wanted));
   glm::vec3 min, max;
   GetBoundingBox(min, max);
   eng::Transform& self = transform();
@@ -89,6 +90,9 @@ void AreaPropSpawner::SpawnProps(eng::Random& random) {
     if (randomYRotation)
       copy->transform().SetRotation(eng::AngleAxis(random.Range(yRotationRange.x, yRotationRange.y), eng::kWorldUp));
     spawnedObjects.emplace_back(copy);
+    // Where the copy stands, read once: every later attempt of this run measures against it
+    // without working the copy's world pose out again from its parents.
+    spawnedPoints_.push_back(copy->transform().position());
     ++placed;
   }
   eng::Log::Info(eng::Format("{0} kalip spawn edildi. (Alan: {1:F2}, Deneme: {2})", placed, area, attempts));
@@ -98,6 +102,7 @@ void AreaPropSpawner::ClearSpawnedObjects() {
   for (auto& ref : spawnedObjects)
     if (eng::Object* o = ref.get()) engine().Destroy(o);
   spawnedObjects.clear();
+  spawnedPoints_.clear();
 }
 
 void AreaPropSpawner::OnDrawDebug(eng::DebugDraw& draw) {
@@ -147,10 +152,13 @@ bool AreaPropSpawner::IsPointInPolygon(glm::vec3 p) const {
 bool AreaPropSpawner::IsTooCloseToExisting(glm::vec3 w) const {
   const float limit = minSpacing * minSpacing;
   if (!(limit > 0)) return false;  // no spacing: nothing is too close
-  for (const auto& ref : spawnedObjects) {
-    const eng::Object* o = ref.get();
+  for (size_t i = 0; i < spawnedObjects.size(); ++i) {
+    const eng::Object* o = spawnedObjects[i].get();
     if (!o) continue;
-    const glm::vec3 d = o->transform().position() - w;
+    // This run's copies stand where they were placed; a copy listed from elsewhere is measured
+    // where it stands.
+    const glm::vec3 at = i < spawnedPoints_.size() ? spawnedPoints_[i] : o->transform().position();
+    const glm::vec3 d = at - w;
     if (glm::dot(d, d) < limit) return true;
   }
   return false;

@@ -65,4 +65,7 @@ class AreaPropSpawner : public eng::Component, public eng::DebugDrawable {
   void GetBoundingBox(glm::vec3& min, glm::vec3& max) const;
   bool IsPointInPolygon(glm::vec3 point) const;
   bool IsTooCloseToExisting(glm::vec3 worldPoint) const;
+
+  // The world points of this run's copies, index for index with spawnedObjects (room kept).
+  std::vector<glm::vec3> spawnedPoints_;
 };

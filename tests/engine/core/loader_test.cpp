@@ -175,4 +175,54 @@ TEST_F(LoaderTest, EventListsCallMethodsByNameWithFixedOrRaisedArguments) {
   EXPECT_NE(errors[0].find("Receiver has no method \"Nope\""), std::string::npos) << errors[0];
 }
 
+// A scene prepared ahead (a loading screen's frames) is read a file a frame: the scene, the
+// templates it names and those they name. Its load then builds from those files, unless one has
+// changed on disk since (it is read again), and a file that does not parse reports at its load
+// exactly as it would have without the preparation.
+TEST_F(LoaderTest, FilesReadAheadOfASceneLoadAreTheFilesItLoads) {
+  WriteAsset("a.json", R"({"objects": [{"name": "Splash"}]})");
+  WriteAsset("b.json", R"({"objects": [{"name": "Road", "template": "t/road.json"},
+                                      {"name": "Gate", "template": "t/gate.json"},
+                                      {"name": "Cut", "template": "t/cut.json"}]})");
+  WriteAsset("t/road.json", R"({"name": "Piece", "children": [{"name": "Inner", "template": "t/stone.json"}]})");
+  WriteAsset("t/stone.json", R"({"name": "Stone", "layer": 3})");
+  WriteAsset("t/gate.json", R"({"name": "Gate", "layer": 1})");
+  WriteAsset("t/cut.json", R"({"name": "Half)");
+  engine->SetBuildScenes({"a.json", "b.json"});
+  ASSERT_TRUE(engine->LoadSceneNow(0));
+  engine->PrepareSceneLoad(1);
+  int frames = 0;
+  for (; frames < 10 && !engine->filesAhead().done(); ++frames) engine->Step(0.01f);
+  EXPECT_EQ(frames, 5);  // the scene, road, gate, cut (which does not parse), stone
+  EXPECT_EQ(engine->filesAhead().held(), 4u);
+  WriteAsset("t/gate.json", R"({"name": "Gate", "layer": 12})");  // changed since it was read
+
+  engine->LoadScene(1);
+  engine->Step(0.01f);
+  EXPECT_EQ(engine->filesAhead().held(), 0u);  // every file read ahead was taken (or dropped)
+  Object* road = engine->FindObjectByName("Road");
+  ASSERT_TRUE(road);
+  Transform* stone = road->transform().Find("Inner");
+  ASSERT_TRUE(stone);
+  EXPECT_EQ(stone->object().layer(), 3);
+  ASSERT_TRUE(engine->FindObjectByName("Gate"));
+  EXPECT_EQ(engine->FindObjectByName("Gate")->layer(), 12);
+  auto text = [&] {
+    std::string all;
+    for (const LogLine& l : log->lines()) all += l.text + "\n";
+    return all;
+  };
+  const std::string withAhead = text();
+  EXPECT_NE(withAhead.find("t/cut.json"), std::string::npos) << withAhead;
+
+  // The same load unprepared: the same objects and the same report of the cut file.
+  MakeEngine();
+  log->Clear();
+  engine->SetBuildScenes({"a.json", "b.json"});
+  ASSERT_TRUE(engine->LoadSceneNow(0));
+  engine->LoadScene(1);
+  engine->Step(0.01f);
+  EXPECT_EQ(text(), withAhead);
+}
+
 }  // namespace

@@ -75,6 +75,24 @@ TEST_F(SpawnerTest, TriangleOfArea8AsksFor8CopiesInAtMost80Attempts) {
   }
 }
 
+// Spacing is a world distance: under a parent that scales its children up, copies still keep
+// minSpacing apart where they stand (local distances there are a quarter of the world's).
+TEST_F(SpawnerTest, SpacingIsKeptInTheWorldUnderAScaledParent) {
+  eng::Object& parent = engine->CreateObject("Scenery");
+  parent.transform().SetLocalScale({4, 4, 4});
+  parent.transform().SetEulerAngles({0, 30, 0});
+  spawner->spawnParent = &parent;
+  spawner->minSpacing = 1.5f;
+  spawner->areaPoints = {{0, 0, 0}, {12, 0, 0}, {12, 0, 12}, {0, 0, 12}};
+  spawner->SpawnProps();
+  ASSERT_GE(Live(), 20);
+  const auto& copies = spawner->spawnedObjects;
+  for (size_t i = 0; i < copies.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      ASSERT_GE(glm::distance(copies[i]->transform().position(), copies[j]->transform().position()), 1.5f)
+          << "copies " << j << " and " << i;
+}
+
 struct CountCase {
   float width;     // of a 1-deep rectangle, so area x density = width
   int copies;      // with minSpacing 0 every attempt inside places one
