@@ -39,7 +39,12 @@ void OneFrame(void* arg) {
   }
   emscripten_cancel_main_loop();
   int status = loop->finish();
-  // The engine stays as it is (the canvas keeps its last frame); the page is told the status.
+  // The run is torn down as the desktop's is when its loop returns: the scenes unloaded, with
+  // the saves of their destroy hooks (a won level, the level record). The canvas keeps its last
+  // frame. Then the page is told the status.
+  loop->frame = nullptr;
+  loop->finish = nullptr;
+  loop->inspect = nullptr;
   EM_ASM(
       {
         if (Module['onRunEnd']) Module['onRunEnd']($0);

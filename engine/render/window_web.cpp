@@ -140,8 +140,12 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
   return EM_FALSE;
 }
 
+// The window hearing the page's events, null while there is none.
+Window::Web* listening = nullptr;
+
 // Starts (or stops) hearing the page's events for `web`.
 void Listen(Window::Web* web, bool on) {
+  listening = on ? web : nullptr;
   void* user = on ? web : nullptr;
   auto cb = [on](auto f) { return on ? f : nullptr; };
   const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
@@ -215,6 +219,13 @@ void FitCanvas() {
 }
 
 }  // namespace
+
+// The page's own lifecycle events (pagehide, freeze, resume; web/index.html) pause or resume the
+// game: a page going away asks for the pause hook's saves before it copies the saved files,
+// since its listeners run before this window's visibility callback.
+extern "C" EMSCRIPTEN_KEEPALIVE void traproad_page_paused(int paused) {
+  if (listening && listening->engine) listening->engine->SetPaused(paused != 0);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void traproad_canvas_resized(double cssW, double cssH, double ratio) {
   if (cssW == canvasSize.cssW && cssH == canvasSize.cssH && ratio == canvasSize.ratio) return;

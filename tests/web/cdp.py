@@ -102,8 +102,8 @@ class Page:
 
     def __init__(self, browser):
         self.browser = browser
-        target = browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
-        self.session = browser.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        self.target = browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = browser.send("Target.attachToTarget", {"targetId": self.target, "flatten": True})["sessionId"]
         self.console = []  # (level, text)
         self.handlers = []  # called with (method, params) for each of this tab's events
         browser.listeners.append(self._event)
@@ -136,6 +136,11 @@ class Page:
             d = r["exceptionDetails"]
             raise RuntimeError(d.get("exception", {}).get("description") or d.get("text"))
         return r.get("result", {}).get("value")
+
+    def close(self):
+        """Closes the tab as a player would (the page hears its pagehide)."""
+        self.browser.listeners.remove(self._event)
+        self.browser.send("Target.closeTarget", {"targetId": self.target})
 
     def errors(self):
         return [text for level, text in self.console if level == "error"]

@@ -10,7 +10,9 @@ touch-enabled page, checked against the desktop build on the same machine:
 - script: the same level won by its recorded script (?input=) with the same seed and frame time
   ends as in the desktop build, with the player in the same place, and the main menu and play
   frames look like the desktop build's (same objects in the same places, within a tolerance for
-  the different rasterisers);
+  the different rasterisers), and the run's end stores the won level as the desktop's does;
+- ways out: the level won by its script and the page closed, left, or frozen and then killed,
+  at the win or while the advertisement after it shows: the next visit offers the next level;
 - phone: on a phone's page (412 x 915 CSS pixels at a density of 2.625) the bytes on the wire of
   a first visit up to the main menu stay within 2.0 MB, and the largest render target (the
   canvas's drawing buffer, every texture or renderbuffer drawn into) within 2.1 million pixels.
@@ -212,7 +214,7 @@ class Game:
     def open(self, url):
         self.page.send("Page.navigate", {"url": url})
 
-    def wait(self, expression, timeout, what):
+    def wait(self, expression, timeout, what, every=0.05):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             try:
@@ -221,7 +223,7 @@ class Game:
                 v = None
             if v:
                 return v
-            time.sleep(0.05)
+            time.sleep(every)
         raise TimeoutError(what)
 
     def started(self, timeout=300):
@@ -443,6 +445,102 @@ def new_build(game, checks, served):
     checks.check(kept == ["traproad-next"], "the new build runs with only its own kept files", str(kept))
 
 
+def clear_site(page, site):
+    """Takes the tab off the site first (its page copies the saved files into storage as it goes
+    away: after the clearing that would bring them back), then clears every kind of storage of
+    the site's origin, so the next visit is a first one."""
+    page.send("Page.navigate", {"url": "about:blank"})
+    end = time.monotonic() + 60
+    while page.eval("location.href") != "about:blank" and time.monotonic() < end:
+        time.sleep(0.05)
+    page.send("Storage.clearDataForOrigin", {"origin": site.url.rstrip("/"), "storageTypes": "all"})
+
+
+STORED_LEVEL = ("(() => { const p = '/data/prefs.json'; if (!FS.analyzePath(p).exists) return null;"
+                " return JSON.parse(FS.readFile(p, {encoding: 'utf8'})).ints.CurrentLevel ?? null; })()")
+AD_CLOSE = "AdOverlay/FullScreen/Close"
+# The page's copy of the saved files (web/index.html) holds the next level.
+COPY_HOLDS_WIN = ("(() => { const t = localStorage.getItem('traproad-data-folder'); if (!t) return false;"
+                  " const f = JSON.parse(t).files['/data/prefs.json'];"
+                  " return !!f && JSON.parse(atob(f)).ints.CurrentLevel === 1; })()")
+
+
+def ad_shows(dump):
+    """The advertisement after a level is on the screen, its close button laid out."""
+    close = find(dump, AD_CLOSE)
+    rect = component(close, "UiRect")
+    return bool(close and close.get("activeInHierarchy") and rect and rect["screenMax"][0] > 0)
+
+# The ways a won level's page goes away, and when: right as the level is won (the win walk), or
+# while the advertisement after it shows.
+WAYS_OUT = [
+    ("the tab is closed", "win"),
+    ("the page is left for another", "advertisement"),
+    ("the page is frozen, as a phone's browser does to a page in the background, then killed", "win"),
+    ("the tab is closed", "advertisement"),
+]
+
+
+def ways_out(browser, game, checks, site):
+    """The level won by its recorded script, the page going away at once: the next visit offers
+    the next level."""
+    for way, moment in WAYS_OUT:
+        clear_site(game.page, site)
+        player = Game(browser)
+        try:
+            player.open(site.url + f"index.html?seed={SEED}&network=Online&dt={DT}&input=scripts/{LEVEL_SCRIPT}")
+            player.started()
+            if moment == "win":
+                # Asked seldom: each dump of the scenes is a frame's time the game does not run.
+                player.wait("(() => { const g = " + GAME_MANAGER + "; return g && g.CurrentState === 'Win'; })()",
+                            300, "the level was not won", every=0.25)
+            else:
+                end = time.monotonic() + 300
+                while not ad_shows(player.dump()):
+                    if time.monotonic() > end:
+                        raise TimeoutError("no advertisement after the level")
+                    time.sleep(0.25)
+            if way.startswith("the page is frozen"):
+                player.page.send("Page.setWebLifecycleState", {"state": "frozen"})
+                # Killed once what the frozen page wrote has reached the browser (seen from another
+                # page of the site), with no time for anything else.
+                watcher = Game(browser)
+                watcher.open(site.url + "icon.svg")
+                try:
+                    watcher.wait(COPY_HOLDS_WIN, 60, "")
+                except TimeoutError:
+                    pass
+                watcher.page.close()
+                try:
+                    player.page.send("Page.crash", timeout=5)
+                except Exception:  # the renderer goes without an answer
+                    pass
+                player.page.close()
+            elif way == "the page is left for another":
+                player.page.send("Page.navigate", {"url": "about:blank"})
+                player.page.close()
+            else:
+                player.page.close()
+        except Exception:
+            player.page.close()
+            raise
+        again = Game(browser)
+        try:
+            again.open(site.url + f"index.html?seed={SEED}&network=Online")
+            again.started()
+            again.wait(MENU, 120, "no main menu on the next visit")
+            gm = again.wait(GAME_MANAGER, 120, "no game manager on the next visit")
+            checks.check(gm.get("currentChapterIndex") == 0 and gm.get("currentLevelIndex") == 1,
+                         f"{way} at the {moment}: the next visit offers the next level",
+                         f"chapter {gm.get('currentChapterIndex')} level {gm.get('currentLevelIndex')}")
+            errors = again.page.errors()
+            checks.check(not errors, f"no console error on the visit after {way} at the {moment}",
+                         "\n".join(errors[:10]))
+        finally:
+            clear_site(again.page, site)
+            again.page.close()
+
+
 WIRE_LIMIT = 2.0e6      # bytes of a first visit up to the main menu, as sent (compressed)
 TARGET_LIMIT = 2.1e6    # pixels of the largest render target on a phone's screen
 PHONE = (412, 915, 2.625)
@@ -452,7 +550,7 @@ def phone_visit(browser, checks, site):
     """A first visit on a phone's page, nothing kept: the bytes on the wire up to the main menu
     with the rest of the data in, and the largest render target."""
     game = Game(browser, *PHONE)
-    game.page.send("Storage.clearDataForOrigin", {"origin": site.url.rstrip("/"), "storageTypes": "all"})
+    clear_site(game.page, site)
     game.page.send("Network.enable")
     game.page.send("Network.setCacheDisabled", {"cacheDisabled": True})
     game.page.send("Page.addScriptToEvaluateOnNewDocument", {"source": TARGET_WATCH})
@@ -564,7 +662,7 @@ def main():
         new_build(game, checks, served)
 
         # -- the recorded script, against the desktop build --
-        game.page.send("Storage.clearDataForOrigin", {"origin": site.url.rstrip("/"), "storageTypes": "all"})
+        clear_site(game.page, site)
         game.page.console.clear()
         query = f"index.html?seed={SEED}&network=Online&dt={DT}&input=scripts/{LEVEL_SCRIPT}&seconds={seconds}&inspect"
         for name, t in SHOTS.items():
@@ -590,6 +688,10 @@ def main():
                 for k in ("currentChapterIndex", "currentLevelIndex", "totalFailCount", "currentLevelFailCount")}
         checks.check(all(a == b for a, b in same.values()), "both builds end in the same game state", str(same))
         print(f"stored progress: web {web_prefs.get('ints')} desktop {desk_prefs.get('ints')}")
+        stored = {k: (web_prefs.get("ints", {}).get(k), desk_prefs.get("ints", {}).get(k))
+                  for k in ("CurrentChapter", "CurrentLevel")}
+        checks.check(stored["CurrentLevel"] == (1, 1) and stored["CurrentChapter"][0] == stored["CurrentChapter"][1],
+                     "the run's end stores the won level in both builds", str(stored))
         wp, dp = find(web_dump, "Player"), find(desk_dump, "Player")
         distance = math.dist(wp["position"], dp["position"]) if wp and dp else float("inf")
         checks.check(distance < 1e-3, "the player ends where the desktop build's does",
@@ -606,6 +708,9 @@ def main():
         checks.check(mean >= 6 or p95 >= 20, "the menu and play frames differ", f"mean {mean:.2f} p95 {p95:.2f}")
         # -- ?window: a landscape canvas in the page shows the game in a 4:5 column --
         window_shape(game, checks, site)
+
+        # -- the page going away right after a win --
+        ways_out(browser, game, checks, site)
 
         # -- a phone's first visit --
         phone_visit(browser, checks, site)
