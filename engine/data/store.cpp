@@ -1,6 +1,7 @@
 #include "engine/data/store.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -216,9 +217,21 @@ void KeyValueStore::Load() {
     }
     return;
   }
+  onDiskKnown_ = StampOf(path_, &onDiskStamp_);
+  if (onDiskKnown_) onDiskText_ = std::move(text);
   for (const std::string& w : parsed.warnings) Log::Warning("Preferences: " + w);
   for (const std::string& e : parsed.entryErrors) Log::Error("Preferences: " + e);
   values_ = std::move(parsed.values);
+}
+
+bool KeyValueStore::StampOf(const std::string& path, FileStamp* stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  stamp->device = static_cast<unsigned long long>(st.st_dev);
+  stamp->inode = static_cast<unsigned long long>(st.st_ino);
+  stamp->size = static_cast<long long>(st.st_size);
+  stamp->modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
 }
 
 bool KeyValueStore::MoveAside(std::string* newPath, std::string* error) {
@@ -239,11 +252,20 @@ bool KeyValueStore::Save() {
     badFilePending_ = false;
     Log::Info("Preferences: moved the unreadable file to " + newPath);
   }
+  std::string text = ToText(values_);
+  FileStamp now;
+  if (onDiskKnown_ && text == onDiskText_ && StampOf(path_, &now) && now == onDiskStamp_) {
+    failures_.Succeeded("Preferences saved to " + path_);
+    return true;  // the file holds these very bytes already
+  }
+  onDiskKnown_ = false;
   std::string error;
-  if (!WriteFileAtomic(path_, ToText(values_), &error)) {
+  if (!WriteFileAtomic(path_, text, &error)) {
     failures_.Failed("Preferences not saved to " + path_ + ": " + error);
     return false;
   }
+  onDiskKnown_ = StampOf(path_, &onDiskStamp_);
+  if (onDiskKnown_) onDiskText_ = std::move(text);
   failures_.Succeeded("Preferences saved to " + path_);
   return true;
 }

@@ -37,7 +37,11 @@
 // Writing: nothing reaches disk until Save(). Save() replaces prefs.json through WriteFileAtomic
 // (engine/data/files.h: creates dataDir if missing, writes a temporary file of its own beside
 // prefs.json, fsyncs it, renames it over prefs.json and fsyncs the directory), so after a crash or power loss prefs.json holds either
-// the previous or the new contents in full. The destructor does not save.
+// the previous or the new contents in full. A Save() whose text is the very text prefs.json held at
+// this store's last successful read or write, while the file is still that one (same device, inode,
+// size and modification time), writes nothing and returns true: a scene load that saves unchanged
+// settings costs no write, no fsync and, in the browser, no sync of the stored folder. A file that
+// was replaced, edited or removed meanwhile is written again. The destructor does not save.
 //
 // Values that cannot be stored faithfully are refused: SetFloat with NaN or an infinity, and any
 // Set call whose key or string value is not valid UTF-8, logs a warning and keeps the old value.
@@ -115,6 +119,17 @@ class KeyValueStore {
   std::string path_;
   Map values_;
   bool badFilePending_ = false;  // a corrupt prefs.json could not be moved aside yet
+  // What prefs.json held at the last successful read or write, and which file it was then.
+  struct FileStamp {
+    unsigned long long device = 0, inode = 0;
+    long long size = -1, modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  // The identity of the file at `path` now; false when it cannot be examined (missing, say).
+  static bool StampOf(const std::string& path, FileStamp* stamp);
+  bool onDiskKnown_ = false;
+  std::string onDiskText_;
+  FileStamp onDiskStamp_;
   RepeatedFailureLog failures_;
 };
 

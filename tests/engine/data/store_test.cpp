@@ -1,6 +1,7 @@
 #include "engine/data/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <regex>
@@ -347,6 +349,88 @@ TEST_F(StoreTest, SaveCreatesMissingDirectoriesAndLeavesNoTemporaryFile) {
   store.DeleteAll();
   ASSERT_TRUE(store.Save());
   EXPECT_FALSE(KeyValueStore(deep.string()).HasKey("x"));
+}
+
+// Which file prefs.json is and when it was last written: a rewrite always renames a new file in.
+struct Stamp {
+  ino_t inode = 0;
+  long long modifiedNs = 0;
+  bool operator==(const Stamp&) const = default;
+};
+Stamp StampOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return {st.st_ino, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+// Saving contents the file already holds writes nothing; any change, by this store or by anyone
+// to the file itself, is written.
+TEST_F(StoreTest, SaveWritesOnlyWhatTheFileDoesNotHoldAlready) {
+  KeyValueStore store(dir_.string());
+  store.SetInt("a", 1);
+  store.SetString("s", "x");
+  ASSERT_TRUE(store.Save());
+  Stamp stamp = StampOf(prefs());
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool written;
+  };
+  const Step steps[] = {
+      {"nothing changed", [] {}, false},
+      {"the same value set again", [&] { store.SetInt("a", 1); }, false},
+      {"a value changed and changed back", [&] { store.SetInt("a", 2); store.SetInt("a", 1); }, false},
+      {"a value changed", [&] { store.SetInt("a", 3); }, true},
+      {"a key deleted", [&] { store.DeleteKey("s"); }, true},
+      {"the file replaced by another store",
+       [&] {
+         KeyValueStore other(dir_.string());
+         other.SetInt("a", 99);
+         ASSERT_TRUE(other.Save());
+       },
+       true},
+      {"the file edited in place", [&] { std::ofstream(prefs(), std::ios::app) << " "; }, true},
+      {"the file removed", [&] { fs::remove(prefs()); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const std::string before = KeyValueStore::ToText(store.values());
+    ASSERT_TRUE(store.Save());
+    const Stamp now = StampOf(prefs());
+    EXPECT_EQ(now != stamp, step.written);
+    EXPECT_EQ(ReadAll(prefs()), before);
+    EXPECT_EQ(KeyValueStore(dir_.string()).values(), store.values());
+    stamp = now;
+  }
+}
+
+// A store read from a file holding exactly what it would write leaves that file alone; one read
+// from other text (hand-edited, or with entries it skipped) writes its own text on the next save.
+TEST_F(StoreTest, AStoreReadFromTheFileRewritesItOnlyWhenItsTextDiffers) {
+  fs::create_directories(dir_);
+  KeyValueStore::Map values{{"a", 1}, {"f", 0.5f}, {"s", std::string("x")}};
+  const std::string canonical = KeyValueStore::ToText(values);
+  const struct {
+    const char* what;
+    std::string text;
+    bool written;
+  } cases[] = {
+      {"its own text", canonical, false},
+      {"compact text", R"({"version":1,"ints":{"a":1},"floats":{"f":0.5},"strings":{"s":"x"}})", true},
+      {"a skipped entry", R"({"version":1,"ints":{"a":1,"b":1.5},"floats":{"f":0.5},"strings":{"s":"x"}})", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(prefs(), c.text);
+    const Stamp stamp = StampOf(prefs());
+    LogCapture log;
+    KeyValueStore store(dir_.string());
+    ASSERT_EQ(store.values(), values);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(StampOf(prefs()) != stamp, c.written);
+    EXPECT_EQ(ReadAll(prefs()), canonical);
+  }
 }
 
 // The state a generation `g` writes; every key depends on g so a torn file cannot pass as complete.
