@@ -230,7 +230,8 @@ bool KeyValueStore::StampOf(const std::string& path, FileStamp* stamp) {
   stamp->device = static_cast<unsigned long long>(st.st_dev);
   stamp->inode = static_cast<unsigned long long>(st.st_ino);
   stamp->size = static_cast<long long>(st.st_size);
-  stamp->modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp->modifiedSeconds = static_cast<long long>(st.st_mtim.tv_sec);
+  stamp->modifiedNanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
   return true;
 }
 

@@ -122,7 +122,8 @@ class KeyValueStore {
   // What prefs.json held at the last successful read or write, and which file it was then.
   struct FileStamp {
     unsigned long long device = 0, inode = 0;
-    long long size = -1, modifiedNs = 0;
+    long long size = -1;
+    long long modifiedSeconds = 0, modifiedNanoseconds = 0;  // apart: any stored time fits
     bool operator==(const FileStamp&) const = default;
   };
   // The identity of the file at `path` now; false when it cannot be examined (missing, say).

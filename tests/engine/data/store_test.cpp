@@ -1,6 +1,7 @@
 #include "engine/data/store.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -354,13 +355,14 @@ TEST_F(StoreTest, SaveCreatesMissingDirectoriesAndLeavesNoTemporaryFile) {
 // Which file prefs.json is and when it was last written: a rewrite always renames a new file in.
 struct Stamp {
   ino_t inode = 0;
-  long long modifiedNs = 0;
+  time_t seconds = 0;
+  long nanoseconds = 0;
   bool operator==(const Stamp&) const = default;
 };
 Stamp StampOf(const fs::path& p) {
   struct stat st {};
   EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
-  return {st.st_ino, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+  return {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
 // Saving contents the file already holds writes nothing; any change, by this store or by anyone
@@ -390,6 +392,13 @@ TEST_F(StoreTest, SaveWritesOnlyWhatTheFileDoesNotHoldAlready) {
        },
        true},
       {"the file edited in place", [&] { std::ofstream(prefs(), std::ios::app) << " "; }, true},
+      // A time past what nanoseconds since 1970 can count in 64 bits (the year 2262).
+      {"the file's time set centuries ahead",
+       [&] {
+         const timespec times[2] = {{12000000000, 0}, {12000000000, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, prefs().c_str(), times, 0), 0);
+       },
+       true},
       {"the file removed", [&] { fs::remove(prefs()); }, true},
   };
   for (const Step& step : steps) {
