@@ -13,50 +13,16 @@
 #include "engine/core/log.h"
 #include "engine/math/vecmath.h"
 #include "support/fixture.h"
+#include "demo_walk_fixture.h"
 
 namespace {
 
-class PhysicsTrapDemoTest : public testing_support::EngineTest {
+class PhysicsTrapDemoTest : public testing_support::DemoWalkTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    eng::AppOptions options;
-    options.headless = true;
-    options.seed = 7;
-    MakeGameEngine(options);
-    ASSERT_TRUE(engine->LoadSceneFileNow("scenes/physics_trap_demo.json"));
-    player = engine->FindObjectByName("Player");
-    ASSERT_TRUE(player);
+    DemoWalkTest::SetUp();
+    LoadDemo("scenes/physics_trap_demo.json", 7);
   }
-  eng::Transform& At(const char* path) {
-    eng::Object* o = engine->FindObjectByPath(path);
-    EXPECT_TRUE(o) << path;
-    return o->transform();
-  }
-  // Frames of 1/60 s until the player has passed z; `each` runs after every frame.
-  template <class F>
-  void WalkTo(float z, F&& each) {
-    for (float t = 0; player->transform().position().z < z && t < 30; t += 1.f / 60) {
-      engine->Step(1.f / 60);
-      each();
-    }
-    ASSERT_GE(player->transform().position().z, z);
-  }
-  void WalkTo(float z) {
-    WalkTo(z, [] {});
-  }
-  template <class F>
-  void Wait(float seconds, F&& each) {
-    for (float t = 0; t < seconds; t += 1.f / 60) {
-      engine->Step(1.f / 60);
-      each();
-    }
-  }
-  void Wait(float seconds) {
-    Wait(seconds, [] {});
-  }
-
-  eng::Object* player = nullptr;
 };
 
 TEST_F(PhysicsTrapDemoTest, PlayerWalksPastThePhysicsTraps) {

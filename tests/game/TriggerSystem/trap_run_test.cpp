@@ -17,40 +17,22 @@
 #include "engine/math/vecmath.h"
 #include "support/fixture.h"
 #include "support/inspect.h"
+#include "demo_walk_fixture.h"
 #include "Tools/AreaPropSpawner.h"
 
 namespace {
 
-class TrapRunTest : public testing_support::EngineTest {
+class TrapRunTest : public testing_support::DemoWalkTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    eng::AppOptions options;
-    options.headless = true;
-    options.seed = 7;
-    MakeGameEngine(options);
-    ASSERT_TRUE(engine->LoadSceneFileNow("scenes/trap_demo.json"));
+    DemoWalkTest::SetUp();
+    LoadDemo("scenes/trap_demo.json", 7);
     EXPECT_EQ(log->Count(eng::LogLevel::Error), 0) << (log->lines().empty() ? "" : log->lines()[0].text);
     EXPECT_EQ(log->Count(eng::LogLevel::Warning), 0) << (log->lines().empty() ? "" : log->lines()[0].text);
-    player = engine->FindObjectByName("Player");
     sounds = GameAudio::SoundManager::Instance();
-    ASSERT_TRUE(player && sounds);
-  }
-  eng::Transform& At(const char* path) {
-    eng::Object* o = engine->FindObjectByPath(path);
-    EXPECT_TRUE(o) << path;
-    return o->transform();
-  }
-  // Runs frames of 1/60 s until the player has passed z (or `limit` seconds went by).
-  void WalkTo(float z, float limit = 30) {
-    for (float t = 0; player->transform().position().z < z && t < limit; t += 1.f / 60) engine->Step(1.f / 60);
-    ASSERT_GE(player->transform().position().z, z);
-  }
-  void Wait(float seconds) {
-    for (float t = 0; t < seconds; t += 1.f / 60) engine->Step(1.f / 60);
+    ASSERT_TRUE(sounds);
   }
 
-  eng::Object* player = nullptr;
   GameAudio::SoundManager* sounds = nullptr;
 };
 
