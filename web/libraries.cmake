@@ -1,9 +1,11 @@
-# Size before speed in the browser build: the download is what a phone's player waits for, and
-# the game's own code is rarely hot (Bullet and Box2D keep their own builds). The game and engine
-# are optimised as one program at the link (-flto): a twelfth off the wasm, 4% off as sent; -Oz
-# instead of -Os gained a few kilobytes only.
-string(REPLACE "-O3" "-Os -flto" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
-string(REPLACE "-O3" "-Os -flto" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+# Speed over the last kilobytes in the browser build. A phone's browser first runs each function
+# through its baseline compiler, which inlines nothing: at -Os the small helpers (the vector and
+# matrix operators, accessors) stay calls, and the hand-over frames at 4x CPU slowdown ran 20-30%
+# longer than at -O2 (the median frame 5.4 -> 3.7 ms), for 107 KB more as sent (610 -> 717 KB of
+# brotli). Linking as one program (-flto) gained nothing measurable at -O2 and made the wasm 13%
+# larger.
+string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+string(REPLACE "-O3" "-O2" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
 
 # The libraries of the browser build, as the targets the desktop build names. Bullet and Box2D
 # are the em++ builds that scripts/web makes from their Debian sources (TRAPROAD_WEB_DEPS); GLM,
