@@ -1,6 +1,10 @@
 // Type names as messages and default ids show them, and UTF-8 to UTF-16 units and back.
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include <map>
 #include <string>
 
@@ -12,7 +16,12 @@ struct Leaf {};
 template <class T>
 struct Box {};
 }  // namespace outer::inner
-struct Plain {};
+struct Plain {
+  struct Inner {};
+};
+namespace {
+struct Hidden {};
+}  // namespace
 
 namespace {
 
@@ -33,6 +42,21 @@ TEST(TypeName, DropsOnlyTheOuterNamesQualifiersAndKeepsTemplateArguments) {
   for (const Case& c : cases) {
     EXPECT_EQ(eng::UnqualifiedName(c.type), c.unqualified);
     EXPECT_EQ(eng::DemangledName(c.type), c.demangled);
+  }
+}
+
+// Plain class names are read without the full demangler: each reads exactly as it would through it.
+TEST(TypeName, EveryNameReadsAsTheFullDemanglerReadsIt) {
+  struct Local {};
+  const std::type_info* types[] = {&typeid(Plain), &typeid(Plain::Inner), &typeid(outer::inner::Leaf),
+                                   &typeid(outer::inner::Box<Plain>), &typeid(Hidden), &typeid(Local),
+                                   &typeid(std::string), &typeid(int), &typeid(const Plain*)};
+  for (const std::type_info* t : types) {
+    int status = 0;
+    char* full = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
+    ASSERT_EQ(status, 0) << t->name();
+    EXPECT_EQ(eng::DemangledName(*t), full) << t->name();
+    std::free(full);
   }
 }
 
