@@ -19,6 +19,7 @@ typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
@@ -38,6 +39,11 @@ constexpr int kStreamBuffers = 4;
 constexpr int kStreamChunk = 4096;
 constexpr int kStartBuffers = 2;
 constexpr int kRenderSlice = 1024;
+// Sources made ahead, one an Advance that opens no decoder and gets no stream ready, from the
+// Advance after the first kQuietAdvances (a run's first frames load its first scene), so the
+// first voices (a scene's music and ambience, its first effects) find theirs made.
+constexpr int kSourcesAhead = 4;
+constexpr int kQuietAdvances = 30;
 
 // While a device is looked for, the sound library and the system's sound layer below it write
 // their own complaints to stderr (a line per driver tried); the game says in one line of its own
@@ -145,6 +151,8 @@ struct OpenAlBackend::Impl {
   std::vector<Stream*> freeStreams;
   std::vector<Ahead> ahead;  // in load order
   bool decoderOpened = false;  // a voice's decoder was opened in this Advance
+  int advances = 0;
+  int sourcesAhead = 0;  // made so far
   int streaming = 0;  // voices that stream now
   VoiceId next = 1;
   bool warnedNoVoice = false;
@@ -201,6 +209,10 @@ struct OpenAlBackend::Impl {
       freeSources.pop_back();
       return s;
     }
+    return NewSource();
+  }
+
+  ALuint NewSource() {
     ALuint s = 0;
     alGetError();
     alGenSources(1, &s);
@@ -401,15 +413,22 @@ struct OpenAlBackend::Impl {
     return s;
   }
 
-  // One clip's stream got ready a call.
-  void PrepareNext() {
+  // One clip's stream got ready a call; false when none was waiting.
+  bool PrepareNext() {
     for (size_t i = 0; i < ahead.size(); ++i) {
       if (ahead[i].stream) continue;
       std::shared_ptr<const AudioClip> clip = ahead[i].clip.lock();
       if (clip) ahead[i].stream = OpenAhead(*clip);
       if (!ahead[i].stream) ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
+      return true;
     }
+    return false;
+  }
+
+  void MakeSourceAhead() {
+    if (advances <= kQuietAdvances || sourcesAhead >= kSourcesAhead) return;
+    ++sourcesAhead;
+    if (const ALuint s = NewSource()) freeSources.push_back(s);
   }
 
   // The stream for a clip's new voice starting at `frame`: the one got ready ahead for its first
@@ -761,7 +780,8 @@ void OpenAlBackend::Advance(double seconds) {
     im.RefillStreams();
   }
   // A long track's first stream is got ready only in an Advance that opened no voice's decoder.
-  if (!im.decoderOpened) im.PrepareNext();
+  if (im.advances < INT32_MAX) ++im.advances;
+  if (!im.decoderOpened && !im.PrepareNext()) im.MakeSourceAhead();
   im.Collect();
 }
 

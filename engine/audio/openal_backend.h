@@ -21,7 +21,8 @@
 // voice without it. Later voices, and a first voice started elsewhere in the clip or moved before
 // it played, open their own. A stream got ready holds a decoder's working memory (256 KiB for the
 // game's files), a buffer of decoded samples (16 KiB) and its OpenAL buffers (two of 16 KiB
-// filled) until its clip plays or is released.
+// filled) until its clip plays or is released. A few sources are made ahead too, in quiet
+// Advances after a run's first frames, for the first voices.
 //
 // Loopback: the device renders only when asked. Advance(seconds) renders that much stereo sound
 // (48 000 frames per second unless chosen otherwise) and keeps it for TakeCaptured(), up to ten
