@@ -2,7 +2,8 @@
 // fresh asset folder every iteration) and all of them in a row; the game scene's sound set-up on
 // OpenAL's loopback device (every sound loaded, the menu music and the wind started, as the
 // frame that loads the scene does); one update's slice of effect decoding; and each sound's first
-// play: the upload of its samples, or the start of its stream. Counters: the file's bytes, and
+// play: the upload of its samples, or the start of its stream (for a long track also with its
+// first stream got ready ahead, and that getting ready). Counters: the file's bytes, and
 // the bytes of sound held (clips and the device's buffers and decoders).
 //
 // The sounds are those of the asset folder's generated/sounds/, Ogg Vorbis or WAV, whichever is
@@ -47,6 +48,15 @@ std::string Named(const std::vector<std::string>& sounds, const std::string& ste
   return {};
 }
 
+// The loopback device, with the log kept quiet; null, the benchmark skipped, without one.
+std::unique_ptr<OpenAlBackend> QuietLoopback(benchmark::State& state) {
+  Log::SetStderrEnabled(false);
+  std::string error;
+  auto device = OpenAlBackend::OpenLoopback(error);
+  if (!device) state.SkipWithError(error.c_str());
+  return device;
+}
+
 // Lets every effect still waiting finish decoding, outside the timing.
 void DecodeAll() {
   while (AudioClip::pendingDecodes() > 0) AudioClip::DecodePending(1 << 20);
@@ -79,12 +89,10 @@ void LoadSounds(benchmark::State& state, const std::vector<std::string>& paths) 
 
 // The game scene's sound set-up: every sound loaded, the menu music and the wind started.
 void SoundSetUp(benchmark::State& state) {
-  Log::SetStderrEnabled(false);
+  auto device = QuietLoopback(state);
+  if (!device) return;
   const auto sounds = GameSounds();
   const std::string root = Root();
-  std::string error;
-  auto device = OpenAlBackend::OpenLoopback(error);
-  if (!device) return state.SkipWithError(error.c_str());
   double held = 0, device_held = 0;
   for (auto _ : state) {
     AssetDB db(root);
@@ -134,18 +142,20 @@ void DecodeSlice(benchmark::State& state) {
 }
 
 // A sound's first play, its start and the device's next refill: the clip is loaded (and, where
-// `decoded`, an effect decoded) beforehand.
-void FirstPlay(benchmark::State& state, const std::string& path, bool decoded) {
-  Log::SetStderrEnabled(false);
-  std::string error;
-  auto device = OpenAlBackend::OpenLoopback(error);
-  if (!device) return state.SkipWithError(error.c_str());
+// `decoded`, an effect decoded, and where `ahead`, a long track's first stream got ready)
+// beforehand.
+void FirstPlay(benchmark::State& state, const std::string& path, bool decoded, bool ahead = false) {
+  auto device = QuietLoopback(state);
+  if (!device) return;
   const std::string root = Root();
   for (auto _ : state) {
     state.PauseTiming();
     AssetDB db(root);  // a clip the device has not seen
     std::shared_ptr<const AudioClip> clip = db.Load<AudioClip>(path);
     if (decoded) DecodeAll();
+    while (auto loaded = AudioClip::NextLoadedStream())
+      if (ahead) device->Prepare(loaded);
+    if (ahead) device->Advance(0);
     state.ResumeTiming();
     const VoiceId voice = device->Start(clip, 0, false, {});
     device->Advance(0);  // where a stream opens and queues its first buffers
@@ -155,6 +165,30 @@ void FirstPlay(benchmark::State& state, const std::string& path, bool decoded) {
     clip.reset();
     DecodeAll();
     device->Advance(0);  // lets the device drop the upload
+    state.ResumeTiming();
+  }
+}
+
+// A long track's first stream got ready ahead of its first voice (the Advance after the update
+// that tells the device of the loaded clip).
+void StreamAhead(benchmark::State& state, const std::string& path) {
+  auto device = QuietLoopback(state);
+  if (!device) return;
+  const std::string root = Root();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto db = std::make_unique<AssetDB>(root);
+    std::shared_ptr<const AudioClip> clip = db->Load<AudioClip>(path);
+    while (AudioClip::NextLoadedStream()) {
+    }
+    state.ResumeTiming();
+    device->Prepare(clip);
+    device->Advance(0);
+    state.PauseTiming();
+    if (device->preparedStreams() != 1) return state.SkipWithError(("nothing got ready for " + path).c_str());
+    clip.reset();
+    db.reset();
+    device->Advance(0);  // lets the device take the stream back
     state.ResumeTiming();
   }
 }
@@ -174,6 +208,17 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(("BM_FirstPlay/" + name(s)).c_str(),
                                  [s](benchmark::State& st) { FirstPlay(st, s, true); })
         ->Unit(benchmark::kMillisecond)->Iterations(20);
+  // A long track whose first stream got ready ahead, and that getting ready.
+  for (const auto& s : sounds) {
+    AssetDB db(Root());
+    if (auto clip = db.Load<AudioClip>(s); !clip || !clip->streamed()) continue;
+    benchmark::RegisterBenchmark(("BM_FirstPlayAhead/" + name(s)).c_str(),
+                                 [s](benchmark::State& st) { FirstPlay(st, s, true, true); })
+        ->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark(("BM_StreamAhead/" + name(s)).c_str(),
+                                 [s](benchmark::State& st) { StreamAhead(st, s); })
+        ->Unit(benchmark::kMillisecond)->Iterations(20);
+  }
   // An effect played before its decode is done streams.
   for (const auto& s : sounds)
     if (fs::path(s).extension() == ".ogg")

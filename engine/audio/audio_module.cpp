@@ -61,6 +61,8 @@ void AudioModule::Update() {
   FollowListener(dt);
   // Effects decode a slice a frame, and each is uploaded in the frame it is complete in.
   if (auto ready = AudioClip::DecodePending(kDecodeFramesPerUpdate)) backend_->Prepare(ready);
+  // Long tracks loaded since: the backend may open their first voice's stream ahead.
+  while (auto loaded = AudioClip::NextLoadedStream()) backend_->Prepare(loaded);
   // Index walk: nothing here adds sources, but a source may be freed by a destroy hook elsewhere.
   for (size_t i = 0; i < sources_.size(); ++i) {
     AudioSource* s = sources_[i].get();

@@ -7,7 +7,8 @@
 //   PollInput  the backend advances by the frame's real (unscaled) time; a loopback backend renders
 //              that much sound here, so what a source starts in frame N is heard from frame N+1.
 //   Update     a slice of the loaded effects still to decode is decoded (AudioClip::DecodePending),
-//              and an effect that is complete goes to the backend (Prepare); the listener takes
+//              and an effect that is complete goes to the backend (Prepare), as does every long
+//              track loaded since the last update (AudioClip::NextLoadedStream); the listener takes
 //              the pose of engine.mainCamera's object (the world origin, unrotated, without a
 //              main camera); then every source updates its motion, drops its finished clips and
 //              sends its gain, pitch and direction to the backend, and

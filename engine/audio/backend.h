@@ -47,7 +47,9 @@ class AudioBackend {
   virtual void SetParams(VoiceId id, const VoiceParams& params) = 0;
   virtual VoiceStatus Status(VoiceId id) const = 0;
   // A clip's samples are all there (a decoded effect): a backend that uploads clips may do it now
-  // instead of when a voice first starts the clip.
+  // instead of when a voice first starts the clip. A streamed clip (a long track) was loaded: a
+  // backend that decodes streams may get the first voice's stream ready ahead, as long as that
+  // voice sounds exactly as one started without it.
   virtual void Prepare(const std::shared_ptr<const AudioClip>& /*clip*/) {}
   virtual int activeVoices() const = 0;
   // Moves playback on by `seconds` of real time. A sound device plays by itself and ignores it;

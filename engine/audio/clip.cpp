@@ -37,6 +37,28 @@ DecodeQueue& Queue() {
   return q;
 }
 
+// The streamed clips loaded and not yet handed to the sound module, in load order. Without a
+// sound module (tools, --validate) nobody takes them: the clips released are dropped whenever the
+// room is full, so the list never grows past the clips alive.
+struct LoadedStreams {
+  std::vector<std::weak_ptr<const AudioClip>> clips;
+  size_t front = 0;
+  void Add(const std::shared_ptr<const AudioClip>& c) {
+    if (clips.size() == clips.capacity()) {
+      clips.erase(clips.begin(), clips.begin() + static_cast<std::ptrdiff_t>(front));
+      front = 0;
+      std::erase_if(clips, [](const std::weak_ptr<const AudioClip>& w) { return w.expired(); });
+      if (clips.size() == clips.capacity()) clips.reserve(std::max<size_t>(8, 2 * clips.size()));
+    }
+    clips.push_back(c);
+  }
+};
+
+LoadedStreams& Streams() {
+  static LoadedStreams s;
+  return s;
+}
+
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::LoadAsset(AssetDB& db, const std::string& path,
@@ -104,6 +126,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadVorbis(const std::string& path, FileBy
   c->frames_ = layout.frames;
   c->encoded_ = std::move(file);
   c->streamed_ = c->length() > kStreamSeconds;
+  if (c->streamed_) Streams().Add(c);
   if (!c->streamed_) {
     const size_t samples = static_cast<size_t>(layout.frames) * static_cast<size_t>(layout.channels);
     // Left unset: DecodePending writes every sample before pcm16() shows them.
@@ -158,6 +181,18 @@ std::shared_ptr<const AudioClip> AudioClip::DecodePending(int64_t frames) {
 size_t AudioClip::pendingDecodes() {
   const DecodeQueue& q = Queue();
   return q.waiting.size() - q.front;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::NextLoadedStream() {
+  LoadedStreams& s = Streams();
+  while (s.front < s.clips.size()) {
+    std::shared_ptr<const AudioClip> c = s.clips[s.front].lock();
+    s.clips[s.front++].reset();
+    if (c) return c;
+  }
+  s.clips.clear();  // all handed: start over without giving the room back
+  s.front = 0;
+  return nullptr;
 }
 
 size_t AudioClip::memoryHeld() const {

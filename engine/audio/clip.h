@@ -8,7 +8,8 @@
 // An Ogg Vorbis clip keeps its file's bytes, and loading reads only its layout (channels, rate,
 // length), so a scene's sounds cost no decoding while it loads:
 //   - a long one (over kStreamSeconds: music, ambience) is streamed: each voice decodes it as it
-//     plays (see the backends), and its samples are never held whole;
+//     plays (see the backends), and its samples are never held whole; the clip is announced to
+//     the sound module (NextLoadedStream), whose backend may open its first voice's stream ahead;
 //   - a short one (an effect) is decoded once, a slice at a time from the frame loop
 //     (DecodePending, called by the sound module), into 16-bit samples made when it loaded. Until
 //     they are all there, pcm16() is empty and a voice that starts it streams it instead.
@@ -52,6 +53,10 @@ class AudioClip : public Asset {
   static std::shared_ptr<const AudioClip> DecodePending(int64_t frames);
   // How many clips still wait for DecodePending.
   static size_t pendingDecodes();
+  // The streamed clips loaded since the last call, one a call in load order (null when none is
+  // left; clips released meanwhile are skipped), so the sound module can tell the backend, which
+  // may open a stream ahead for each one's first voice. Allocates nothing.
+  static std::shared_ptr<const AudioClip> NextLoadedStream();
 
   // The asset path, or the name given in code.
   const std::string& name() const { return name_; }

@@ -19,6 +19,7 @@ typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
@@ -38,6 +39,11 @@ constexpr int kStreamBuffers = 4;
 constexpr int kStreamChunk = 4096;
 constexpr int kStartBuffers = 2;
 constexpr int kRenderSlice = 1024;
+// Sources made ahead, one an Advance that opens no decoder and gets no stream ready, from the
+// Advance after the first kQuietAdvances (a run's first frames load its first scene), so the
+// first voices (a scene's music and ambience, its first effects) find theirs made.
+constexpr int kSourcesAhead = 4;
+constexpr int kQuietAdvances = 30;
 
 // While a device is looked for, the sound library and the system's sound layer below it write
 // their own complaints to stderr (a line per driver tried); the game says in one line of its own
@@ -73,6 +79,12 @@ struct Buffer {
 
 // A voice that decodes its clip as it plays: its own decoder and a ring of queued buffers. Kept
 // for the next streamed voice when its voice ends.
+//
+// A stream may be got ready ahead for a clip's first voice (OpenAlBackend::Prepare): its decoder
+// opened at the clip's start and, for a clip of at least kStartBuffers buffers, those first
+// buffers decoded and uploaded (`primed`), so that voice's first fill only queues them. It is the
+// same decoder reading the same frames in the same calls as the voice's own first fill would, so
+// the voice sounds exactly the same.
 struct Stream {
   VorbisDecoder decoder;
   ALuint ids[kStreamBuffers] = {};
@@ -87,11 +99,31 @@ struct Stream {
   bool loop = false;
   bool ended = false;  // nothing more to queue: the end of a clip that does not loop, or bad data
   bool paused = false;
+  bool started = false;  // its voice's first fill is done: the decoder opened, the first buffers queued
+  // Got ready ahead: uploaded buffers holding the clip's first frames, in order, not yet queued,
+  // and the frame the decoder reads after them.
+  ALuint primed[kStartBuffers] = {};
+  int primedCount = 0;
+  int64_t primedNext = 0;
+  // Every buffer spare, nothing queued or primed.
   void Reset() {
     first = count = 0;
     for (int i = 0; i < kStreamBuffers; ++i) spare[i] = ids[i];
     spares = kStreamBuffers;
+    primedCount = 0;
   }
+  // As a stream never used: for the next voice.
+  void Recycle() {
+    decoder.Close();
+    Reset();
+    started = false;
+  }
+};
+
+// A streamed clip whose first voice may get a stream got ready ahead (null until it is).
+struct Ahead {
+  std::weak_ptr<const AudioClip> clip;
+  Stream* stream = nullptr;
 };
 
 struct Voice {
@@ -117,6 +149,10 @@ struct OpenAlBackend::Impl {
   std::vector<ALuint> freeSources;
   std::vector<std::unique_ptr<Stream>> streams;
   std::vector<Stream*> freeStreams;
+  std::vector<Ahead> ahead;  // in load order
+  bool decoderOpened = false;  // a voice's decoder was opened in this Advance
+  int advances = 0;
+  int sourcesAhead = 0;  // made so far
   int streaming = 0;  // voices that stream now
   VoiceId next = 1;
   bool warnedNoVoice = false;
@@ -173,6 +209,10 @@ struct OpenAlBackend::Impl {
       freeSources.pop_back();
       return s;
     }
+    return NewSource();
+  }
+
+  ALuint NewSource() {
     ALuint s = 0;
     alGetError();
     alGenSources(1, &s);
@@ -205,8 +245,7 @@ struct OpenAlBackend::Impl {
     alSourcei(v.source, AL_BUFFER, 0);  // for a streamed voice, unqueues every buffer
     freeSources.push_back(v.source);
     if (v.stream) {
-      v.stream->decoder.Close();
-      v.stream->Reset();
+      v.stream->Recycle();
       freeStreams.push_back(v.stream);
       --streaming;
     } else if (auto b = buffers.find(v.clip); b != buffers.end()) {
@@ -253,18 +292,24 @@ struct OpenAlBackend::Impl {
   }
 
   // Takes back the buffers the source has played and queues up to `most` new ones. A stream's
-  // decoder opens (reads the file's codebooks) in its first fill, and only where `mayOpen`.
+  // first fill, only where `mayOpen`, opens its decoder (reads the file's codebooks) and queues
+  // kStartBuffers buffers; a stream got ready ahead has them already.
   void Fill(Voice& v, int most, bool mayOpen = true) {
     Stream& s = *v.stream;
     const AudioClip& clip = *v.hold;
-    if (!s.decoder.open()) {
+    int added = 0;
+    if (!s.started) {
       if (!mayOpen || s.ended) return;
-      if (!s.decoder.Open(clip.encoded()) || s.decoder.channels() != clip.channels() ||
-          (s.next > 0 && !s.decoder.Seek(s.next))) {
-        s.decoder.Close();
-        s.ended = true;  // the clip's data cannot be decoded: the voice ends
-        return;
+      if (!s.decoder.open()) {
+        decoderOpened = true;
+        if (!s.decoder.Open(clip.encoded()) || s.decoder.channels() != clip.channels() ||
+            (s.next > 0 && !s.decoder.Seek(s.next))) {
+          s.decoder.Close();
+          s.ended = true;  // the clip's data cannot be decoded: the voice ends
+          return;
+        }
       }
+      s.started = true;
       most = std::min(most, kStartBuffers);
     }
     ALint processed = 0;
@@ -276,8 +321,18 @@ struct OpenAlBackend::Impl {
       s.first = (s.first + 1) % kStreamBuffers;
       --s.count;
     }
+    // Queued only now: a stopped source counts every buffer it holds as played.
+    for (int i = 0; i < s.primedCount; ++i, ++added) {
+      alSourceQueueBuffers(v.source, 1, &s.primed[i]);
+      const int at = (s.first + s.count) % kStreamBuffers;
+      s.queue[at] = s.primed[i];
+      s.starts[at] = int64_t(i) * kStreamChunk;
+      ++s.count;
+    }
+    if (s.primedCount > 0) s.next = s.primedNext;
+    s.primedCount = 0;
     const int ch = clip.channels();
-    for (int added = 0; added < most && s.spares > 0 && !s.ended; ++added) {
+    for (; added < most && s.spares > 0 && !s.ended; ++added) {
       const int64_t start = s.next;
       int got = 0;
       bool rewound = false;  // at the start again, nothing read since
@@ -297,8 +352,7 @@ struct OpenAlBackend::Impl {
       }
       if (got == 0) break;
       const ALuint id = s.spare[--s.spares];
-      alBufferData(id, ch == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, s.pcm.data(),
-                   static_cast<ALsizei>(size_t(got) * size_t(ch) * sizeof(int16_t)), clip.sampleRate());
+      Upload(id, clip, s.pcm.data(), got);
       alSourceQueueBuffers(v.source, 1, &id);
       const int at = (s.first + s.count) % kStreamBuffers;
       s.queue[at] = id;
@@ -307,18 +361,88 @@ struct OpenAlBackend::Impl {
     }
   }
 
-  // Refills every stream; of the streams just started, one opens per call, so voices started
-  // together (a scene's music and ambience) spread their start over as many frames.
+  static void Upload(ALuint id, const AudioClip& clip, const int16_t* pcm, int frames) {
+    const int ch = clip.channels();
+    alBufferData(id, ch == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm,
+                 static_cast<ALsizei>(size_t(frames) * size_t(ch) * sizeof(int16_t)), clip.sampleRate());
+  }
+
+  // Refills every stream; of the streams just started, one makes its first fill per call, so
+  // voices started together (a scene's music and ambience) spread their start over as many
+  // frames, whether their streams were got ready ahead or not.
   void RefillStreams() {
     if (streaming == 0) return;
     bool opened = false;
     for (auto& [id, v] : voices) {
       if (!v.stream) continue;
-      const bool wasOpen = v.stream->decoder.open();
+      const bool wasStarted = v.stream->started;
       Fill(v, kStreamBuffers, !opened);
-      opened = opened || (!wasOpen && v.stream->decoder.open());
+      opened = opened || (!wasStarted && v.stream->started);
       if (!v.stream->paused && v.stream->count > 0 && Finished(v.source)) alSourcePlay(v.source);
     }
+  }
+
+  void AddAhead(const std::shared_ptr<const AudioClip>& clip) {
+    for (const auto& [id, v] : voices)
+      if (v.hold == clip) return;  // its first voice plays already
+    for (const Ahead& a : ahead)
+      if (a.clip.lock() == clip) return;
+    ahead.push_back({clip, nullptr});
+  }
+
+  // Gets the stream of the first clip waiting ready: opens its decoder and decodes and uploads its
+  // first buffers. Null when it cannot (the voice will find the same fault as it starts).
+  Stream* OpenAhead(const AudioClip& clip) {
+    Stream* s = TakeStream();
+    if (!s) return nullptr;
+    auto fail = [&] {
+      s->Recycle();
+      freeStreams.push_back(s);
+      return nullptr;
+    };
+    if (!s->decoder.Open(clip.encoded()) || s->decoder.channels() != clip.channels()) return fail();
+    if (clip.frames() >= int64_t(kStartBuffers) * kStreamChunk) {
+      for (int i = 0; i < kStartBuffers; ++i) {
+        if (s->decoder.Read(s->pcm.data(), kStreamChunk) != kStreamChunk) return fail();
+        const ALuint id = s->spare[--s->spares];
+        Upload(id, clip, s->pcm.data(), kStreamChunk);
+        s->primed[s->primedCount++] = id;
+      }
+      s->primedNext = int64_t(kStartBuffers) * kStreamChunk;
+    }
+    return s;
+  }
+
+  // One clip's stream got ready a call; false when none was waiting.
+  bool PrepareNext() {
+    for (size_t i = 0; i < ahead.size(); ++i) {
+      if (ahead[i].stream) continue;
+      std::shared_ptr<const AudioClip> clip = ahead[i].clip.lock();
+      if (clip) ahead[i].stream = OpenAhead(*clip);
+      if (!ahead[i].stream) ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+    return false;
+  }
+
+  void MakeSourceAhead() {
+    if (advances <= kQuietAdvances || sourcesAhead >= kSourcesAhead) return;
+    ++sourcesAhead;
+    if (const ALuint s = NewSource()) freeSources.push_back(s);
+  }
+
+  // The stream for a clip's new voice starting at `frame`: the one got ready ahead for its first
+  // voice when that voice starts at the clip's start, else a plain one.
+  Stream* TakeStreamFor(const std::shared_ptr<const AudioClip>& clip, int64_t frame) {
+    for (size_t i = 0; i < ahead.size(); ++i) {
+      if (ahead[i].clip.lock() != clip) continue;
+      Stream* s = ahead[i].stream;
+      ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!s) break;
+      if (frame != 0) s->Recycle();
+      return s;
+    }
+    return TakeStream();
   }
 
   // The play position of a streamed voice, in frames.
@@ -335,6 +459,17 @@ struct OpenAlBackend::Impl {
   }
 
   void Collect() {
+    for (size_t i = 0; i < ahead.size();) {
+      if (!ahead[i].clip.expired()) {
+        ++i;
+        continue;
+      }
+      if (Stream* s = ahead[i].stream) {
+        s->Recycle();
+        freeStreams.push_back(s);
+      }
+      ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     for (auto it = voices.begin(); it != voices.end();) {
       if (Done(it->second)) {
         auto dead = it++;
@@ -463,9 +598,20 @@ OpenAlBackend::~OpenAlBackend() {
 
 std::string_view OpenAlBackend::name() const { return impl_->loopback ? "openal-loopback" : "openal"; }
 void OpenAlBackend::Prepare(const std::shared_ptr<const AudioClip>& clip) {
-  if (!clip || clip->pcm16().empty()) return;
+  if (!clip) return;
   impl_->Current();
+  if (clip->streamed() && !clip->encoded().empty() && clip->pcm16().empty()) {
+    impl_->AddAhead(clip);  // got ready by a later Advance
+    return;
+  }
+  if (clip->pcm16().empty()) return;
   impl_->BufferFor(clip);  // kept, unused, until the clip is released
+}
+
+size_t OpenAlBackend::preparedStreams() const {
+  size_t n = 0;
+  for (const Ahead& a : impl_->ahead) n += a.stream ? 1 : 0;
+  return n;
 }
 
 size_t OpenAlBackend::memoryHeld() const {
@@ -486,13 +632,18 @@ VoiceId OpenAlBackend::Start(const std::shared_ptr<const AudioClip>& clip, float
   Impl& im = *impl_;
   im.Current();
   float start = std::isfinite(offset) ? std::clamp(offset, 0.f, clip->length()) : 0.f;
+  int64_t startFrame = static_cast<int64_t>(double(start) * clip->sampleRate());
+  if (startFrame < 0 || startFrame >= clip->frames()) startFrame = 0;
   // A clip without its samples in memory (a long track, or an effect still decoding) streams.
   const bool streams = !clip->encoded().empty() && clip->pcm16().empty();
-  Stream* stream = streams ? im.TakeStream() : nullptr;
+  Stream* stream = streams ? im.TakeStreamFor(clip, startFrame) : nullptr;
   ALuint buffer = streams ? 0 : im.BufferFor(clip);
   ALuint source = buffer || stream ? im.TakeSource() : 0;
   if (!source) {
-    if (stream) im.freeStreams.push_back(stream);
+    if (stream) {
+      stream->Recycle();
+      im.freeStreams.push_back(stream);
+    }
     if (!im.warnedNoVoice) Log::Warning("Sound: no OpenAL voice left; further sounds may be dropped");
     im.warnedNoVoice = true;
     return 0;
@@ -508,7 +659,12 @@ VoiceId OpenAlBackend::Start(const std::shared_ptr<const AudioClip>& clip, float
     stream->loop = loop;
     stream->paused = false;
     alSourcei(source, AL_LOOPING, AL_FALSE);  // the stream loops by decoding the start again
-    Impl::SeekStream(*stream, *clip, static_cast<int64_t>(double(start) * clip->sampleRate()));
+    if (stream->decoder.open()) {  // got ready ahead, at the clip's start
+      stream->next = 0;
+      stream->ended = false;
+    } else {
+      Impl::SeekStream(*stream, *clip, startFrame);
+    }
     return id;
   }
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
@@ -559,9 +715,11 @@ void OpenAlBackend::Seek(VoiceId id, float seconds) {
   float length = v.hold->length();
   float t = std::isfinite(seconds) && seconds >= 0 && seconds < length ? seconds : 0.f;
   if (!v.stream) return alSourcef(v.source, AL_SEC_OFFSET, t);
-  // A stream starts over from the new place with a fresh queue, paused if it was.
+  // A stream starts over from the new place with a fresh queue, paused if it was; one got ready
+  // ahead and not yet started drops what it holds and starts as any other.
   alSourceStop(v.source);
   alSourcei(v.source, AL_BUFFER, 0);
+  if (!v.stream->started) v.stream->decoder.Close();
   v.stream->Reset();
   Impl::SeekStream(*v.stream, *v.hold, static_cast<int64_t>(double(t) * v.hold->sampleRate()));
   impl_->Fill(v, kStartBuffers);
@@ -604,6 +762,7 @@ int OpenAlBackend::activeVoices() const {
 void OpenAlBackend::Advance(double seconds) {
   Impl& im = *impl_;
   im.Current();
+  im.decoderOpened = false;
   if (im.loopback && std::isfinite(seconds) && seconds > 0) {
     im.pendingFrames += std::min(seconds, 10.0) * im.rate;
     int frames = static_cast<int>(im.pendingFrames);
@@ -620,6 +779,9 @@ void OpenAlBackend::Advance(double seconds) {
   } else {
     im.RefillStreams();
   }
+  // A long track's first stream is got ready only in an Advance that opened no voice's decoder.
+  if (im.advances < INT32_MAX) ++im.advances;
+  if (!im.decoderOpened && !im.PrepareNext()) im.MakeSourceAhead();
   im.Collect();
 }
 

@@ -13,6 +13,17 @@
 // buffers are decoded at the next Advance, one new stream an Advance, so a frame that starts
 // several (a scene's load) pays for none of them.
 //
+// A long track's first voice finds that work done ahead: Prepare of a streamed clip (the sound
+// module calls it in the update after the clip loaded) lists it, and the first Advance that opens
+// no voice's decoder opens the clip's decoder in a stream of its own and decodes and uploads its
+// first buffers, one clip an Advance. The first voice that starts the clip at its start takes
+// that stream and only queues the buffers; it plays exactly the samples, at exactly the time, of a
+// voice without it. Later voices, and a first voice started elsewhere in the clip or moved before
+// it played, open their own. A stream got ready holds a decoder's working memory (256 KiB for the
+// game's files), a buffer of decoded samples (16 KiB) and its OpenAL buffers (two of 16 KiB
+// filled) until its clip plays or is released. A few sources are made ahead too, in quiet
+// Advances after a run's first frames, for the first voices.
+//
 // Loopback: the device renders only when asked. Advance(seconds) renders that much stereo sound
 // (48 000 frames per second unless chosen otherwise) and keeps it for TakeCaptured(), up to ten
 // minutes of it; Render(frames) renders on demand without keeping anything. While voices stream,
@@ -48,6 +59,8 @@ class OpenAlBackend : public AudioBackend {
   void Advance(double seconds) override;
   // Bytes of sound the backend holds: uploaded clips, and the buffers and decoders of streams.
   size_t memoryHeld() const;
+  // Streams got ready ahead (see above) that no voice has taken yet.
+  size_t preparedStreams() const;
 
   bool loopback() const;
   int sampleRate() const;

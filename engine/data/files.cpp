@@ -23,6 +23,19 @@
 namespace eng {
 namespace {
 
+// In the browser the files live in the page's memory: nothing written reaches a disk until the
+// page copies the data folder to its storage, after the call into the game has returned
+// (web/index.html), so a sync has nothing to wait for and its file system has none to do. And
+// every run there has the same process id, so no temporary file could be told to be a dead
+// writer's: the sweep would read the folder and remove nothing. A write there is the temporary
+// file, written, closed and renamed into place, which still keeps a failed write from replacing
+// the file; both are skipped.
+#ifdef __EMSCRIPTEN__
+constexpr bool kFilesInMemory = true;
+#else
+constexpr bool kFilesInMemory = false;
+#endif
+
 bool WriteAll(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -42,6 +55,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool FsyncDirectory(const std::string& dir) {
+  if (kFilesInMemory) return true;
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   int rc = ::fsync(fd);
@@ -172,7 +186,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& text, std::stri
     *error = "cannot create the folder " + dir + " (" + ec.message() + ")";
     return false;
   }
-  SweepDeadWritersTemporaries(path);
+  if (!kFilesInMemory) SweepDeadWritersTemporaries(path);
   // A name of this write's own, made only if nothing (a file, a link) is there yet: a planted link
   // is never followed, and another game writing the same file uses other names.
   std::string tmp;
@@ -194,7 +208,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& text, std::stri
     ::unlink(tmp.c_str());
     return false;
   };
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, text) || (!kFilesInMemory && ::fsync(fd) != 0)) {
     const int err = errno;
     ::close(fd);
     errno = err;

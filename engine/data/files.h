@@ -24,7 +24,9 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* reas
 // another), so a link planted beside the file cannot redirect the write, and two programs saving
 // the same file at once each rename a whole file of their own (the last rename wins). The first
 // write of a file in a process removes the temporary files that writers no longer running left
-// behind (killed between creating and renaming theirs).
+// behind (killed between creating and renaming theirs). In the browser, whose files live in the
+// page's memory until it stores the folder after the call returns, neither the syncs nor that
+// sweep are made (see files.cpp).
 bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error);
 
 // "<path>.tmp-": how the temporary files of WriteFileAtomic for `path` begin.

@@ -279,6 +279,56 @@ TEST_F(VorbisLoopbackTest, AStreamStartsWhereItIsSetAndPausesInPlace) {
   EXPECT_NEAR(s->time(), at + 0.5f, 0.03f);
 }
 
+// A long track's first voice takes the stream got ready ahead of it and sounds exactly, sample for
+// sample, as a voice that opens its own: from the start and round its loop, and moved before it
+// played (where it drops what was got ready). An Advance that opens a voice's decoder gets no
+// other stream ready, and a clip released unplayed gives its stream back.
+TEST_F(VorbisLoopbackTest, AStreamGotReadyAheadSoundsExactlyAsOneItsVoiceOpens) {
+  const std::string bytes = GameSound("wind.ogg");
+  int n = 0;
+  auto load = [&] {
+    const std::string path = "s/wind" + std::to_string(++n) + ".ogg";  // a clip the device has not seen
+    WriteAsset(path, bytes);
+    auto clip = engine->assets().Load<AudioClip>(path);
+    EXPECT_TRUE(clip && clip->streamed());
+    return clip;
+  };
+  const float length = load()->length();
+  for (float from : {0.f, 2.5f}) {
+    SCOPED_TRACE(from);
+    engine->assets().Clear();  // what was loaded before is released
+    Frames(3);
+    ASSERT_EQ(backend->preparedStreams(), 0u);
+    const auto own = Hear(load(), length + 0.5f, from);  // played before any update could list it
+    EXPECT_EQ(backend->preparedStreams(), 0u);
+    auto clip = load();
+    Frames(2);  // the update lists it, the next Advance gets it ready
+    ASSERT_EQ(backend->preparedStreams(), 1u);
+    const auto ahead = Hear(clip, length + 0.5f, from);
+    EXPECT_EQ(backend->preparedStreams(), 0u);
+    ASSERT_GT(Peak(own), 0.05);
+    EXPECT_EQ(MaxDifference(ahead, own), 0.0);
+  }
+
+  auto playing = load();
+  auto waiting = load();
+  Object& o = engine->CreateObject("Src");
+  auto* s = o.AddComponent<AudioSource>();
+  s->SetClip(playing);
+  s->Play();
+  Frames(1);  // opens the voice's decoder; lists `waiting`
+  EXPECT_EQ(backend->preparedStreams(), 0u);
+  Frames(1);
+  EXPECT_EQ(backend->preparedStreams(), 1u);
+  const size_t held = backend->memoryHeld();
+  waiting.reset();
+  engine->assets().Clear();
+  Frames(1);
+  EXPECT_EQ(backend->preparedStreams(), 0u);
+  EXPECT_EQ(backend->memoryHeld(), held);  // the stream is kept for the next voice, not made again
+  s->Stop();
+}
+
 // An effect started before its decode is done streams, ends by itself, and sounds the same.
 TEST_F(VorbisLoopbackTest, AnEffectPlayedBeforeItIsDecodedStreamsAndEnds) {
   const std::string bytes = GameSound("jump.ogg");
