@@ -137,8 +137,9 @@ void Engine::PrepareNext() {
   // The build goes on beside the files read ahead, a part of the build and a file a frame: the
   // files are mostly the levels', read for the builds after the load (a record the scene names
   // that is not read yet is read by its build, and then not again here). The part comes first, so
-  // a frame's build sees the files as they were when the frame began.
-  if (prepared_ && !prepared_->done()) prepared_->Step(kBuildAheadPerFrame);
+  // a frame's build sees the files as they were when the frame began. Where the scene's files may
+  // still be on their way (the sounds, in the browser), the build waits for them as its load would.
+  if (prepared_ && !prepared_->done() && (!sceneLoadGate_ || sceneLoadGate_())) prepared_->Step(kBuildAheadPerFrame);
   if (!filesAhead_->done()) filesAhead_->ReadNext(*assets_);
   if (preparing_ >= 0 && !prepared_) {
     prepared_ = SceneBuild::Start(*this, buildScenes_[static_cast<size_t>(preparing_)], preparing_);

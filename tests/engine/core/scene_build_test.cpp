@@ -169,6 +169,22 @@ TEST_F(SceneBuildTest, APreparedSceneIsFoundByNoSearchAndRunsNoHooksUntilItsLoad
   EXPECT_EQ(engine->FindObjectByName("A"), &a);  // the very objects built ahead
 }
 
+TEST_F(SceneBuildTest, TheBuildWaitsWhileTheScenesFilesAreOnTheirWay) {
+  const Loaded plain = PlainLoadAfter(12);
+  Begin(true);
+  bool filesIn = false;
+  engine->SetSceneLoadGate([&] { return filesIn; });
+  Frames(8);
+  ASSERT_TRUE(engine->preparedBuild());
+  EXPECT_TRUE(engine->preparedBuild()->scene().roots().empty());  // nothing built: a sound could be missing
+  filesIn = true;
+  Frames(3);
+  EXPECT_TRUE(engine->preparedBuild()->done());
+  const Loaded prepared = LoadAfter(1);
+  EXPECT_EQ(prepared.scenes, plain.scenes);
+  EXPECT_EQ(prepared.log, plain.log);
+}
+
 TEST_F(SceneBuildTest, AFileChangedAfterTheBuildReadItIsReadAgain) {
   const std::vector<std::pair<std::string, std::string>> changes = {
       {"game.json", std::string(kGame).replace(std::string(kGame).find("\"layer\": 2"), 10, "\"layer\": 12")},
