@@ -59,6 +59,11 @@ class AssetDB {
   // Every asset path under the root with the given extension, sorted.
   std::vector<std::string> List(const std::string& extension) const;
   void Clear() { cache_.clear(); }
+  // Drops what is kept of one asset (loaded or failed), so its next load reads the file again.
+  void Forget(const std::string& assetPath) {
+    cache_.erase(assetPath);
+    failed_.erase(assetPath);
+  }
 
  private:
   std::string root_;

@@ -83,6 +83,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 Engine::~Engine() {
   if (const int signal = quitSignal)
     Log::Info(signal == SIGINT ? "SIGINT: the game ends as after a quit" : "SIGTERM: the game ends as after a quit");
+  DropPrepared();
   // Tear down scenes first so components can still reach modules in their destroy hooks.
   UnloadScenes();
   persistent_->unloading_ = true;
@@ -107,6 +108,11 @@ Scene& Engine::CreateScene(std::string name, int buildIndex, std::string assetPa
   return *scenes_.back();
 }
 
+Scene& Engine::AddScene(std::unique_ptr<Scene> scene) {
+  scenes_.push_back(std::move(scene));
+  return *scenes_.back();
+}
+
 Scene& Engine::activeScene() {
   if (scenes_.empty()) CreateScene("Untitled");
   return *scenes_.back();
@@ -116,8 +122,34 @@ void Engine::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
 
 void Engine::PrepareSceneLoad(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) return;
+  DropPrepared();
   filesAhead_->Start(*assets_, buildScenes_[static_cast<size_t>(buildIndex)]);
   filesAheadFrom_ = frameIndex_ + 1;
+  preparing_ = buildIndex;
+}
+
+// How much of a prepared scene one frame's end builds: objects in the first pass, fields and
+// then components' checks in the second (SceneBuild::Step). A count, not a time, so what is built
+// when never depends on the machine; the game scene takes about 60 frames of the loading screen's 90.
+constexpr size_t kBuildAheadPerFrame = 16;
+
+void Engine::PrepareNext() {
+  // The build goes on beside the files read ahead, a part of the build and a file a frame: the
+  // files are mostly the levels', read for the builds after the load (a record the scene names
+  // that is not read yet is read by its build, and then not again here). The part comes first, so
+  // a frame's build sees the files as they were when the frame began. Where the scene's files may
+  // still be on their way (the sounds, in the browser), the build waits for them as its load would.
+  if (prepared_ && !prepared_->done() && (!sceneLoadGate_ || sceneLoadGate_())) prepared_->Step(kBuildAheadPerFrame);
+  if (!filesAhead_->done()) filesAhead_->ReadNext(*assets_);
+  if (preparing_ >= 0 && !prepared_) {
+    prepared_ = SceneBuild::Start(*this, buildScenes_[static_cast<size_t>(preparing_)], preparing_);
+    if (!prepared_) preparing_ = -1;  // unreadable: the load reports it
+  }
+}
+
+void Engine::DropPrepared() {
+  preparing_ = -1;
+  prepared_.reset();
 }
 
 Scene* Engine::LoadSceneOrFail(int buildIndex) {
@@ -131,6 +163,7 @@ Scene* Engine::LoadSceneOrFail(int buildIndex) {
 }
 
 void Engine::Fail(const std::string& reason) {
+  DropPrepared();
   Log::Error(reason);
   if (failure_.empty()) failure_ = reason;
   quit_ = true;
@@ -147,18 +180,30 @@ Scene* Engine::LoadSceneNow(int buildIndex) {
 Scene* Engine::LoadSceneFileNow(const std::string& assetPath, int buildIndex) {
   for (auto& m : modules_) m->BeforeSceneChange();
   UnloadScenes();
+  // The build made ahead stands for this load when it is of this scene and read the files as
+  // they still are; otherwise it goes, and the load reads again what changed.
+  std::unique_ptr<SceneBuild> ahead = std::move(prepared_);
+  preparing_ = -1;
+  if (ahead && (ahead->path() != assetPath || ahead->buildIndex() != buildIndex)) ahead.reset();
+  if (ahead && !ahead->FilesUnchanged()) {
+    ahead->ForgetChangedFiles();
+    ahead.reset();
+  }
   std::vector<std::string> errors;
-  Scene* s = LoadSceneAsset(*this, assetPath, buildIndex, &errors);
+  Scene* s = ahead ? ahead->Load(&errors) : LoadSceneAsset(*this, assetPath, buildIndex, &errors);
   for (auto& e : errors) Log::Error(e);
   return s;
+}
+
+void Engine::FreeObjects(Scene& s) {
+  s.unloading_ = true;
+  while (!s.roots_.empty()) DestroyImmediate(s.roots_.back().get());
 }
 
 void Engine::UnloadScenes() {
   // Free every non-persistent scene immediately, in reverse load order.
   while (!scenes_.empty()) {
-    Scene& s = *scenes_.back();
-    s.unloading_ = true;
-    while (!s.roots_.empty()) DestroyImmediate(s.roots_.back().get());
+    FreeObjects(*scenes_.back());
     scenes_.pop_back();
   }
 }
@@ -178,16 +223,20 @@ void Engine::KeepAcrossLoads(Object& object) {
 
 // ---------------------------------------------------------------- objects
 
-Object& Engine::CreateObject(std::string name, Transform* parent) {
-  Scene& scene = parent ? *parent->object().scene() : activeScene();
+Object& Engine::CreateObject(std::string name, Scene& scene) {
   auto o = std::unique_ptr<Object>(new Object(*this, scene, std::move(name)));
   Object& ref = *o;
-  if (parent) {
-    ref.parent_ = &parent->object();
-    parent->object().children_.push_back(std::move(o));
-  } else {
-    scene.roots_.push_back(std::move(o));
-  }
+  scene.roots_.push_back(std::move(o));
+  return ref;
+}
+
+Object& Engine::CreateObject(std::string name, Transform* parent) {
+  if (!parent) return CreateObject(std::move(name), activeScene());
+  Scene& scene = *parent->object().scene();
+  auto o = std::unique_ptr<Object>(new Object(*this, scene, std::move(name)));
+  Object& ref = *o;
+  ref.parent_ = &parent->object();
+  parent->object().children_.push_back(std::move(o));
   return ref;
 }
 
@@ -495,8 +544,8 @@ void Engine::EndOfFrame() {
     }
   }
   ProcessDestroyQueue();
-  // A frame that loads no scene reads the next file of a scene being prepared.
-  if (pendingScene_ < 0 && frameIndex_ >= filesAheadFrom_ && !filesAhead_->done()) filesAhead_->ReadNext(*assets_);
+  // A frame that loads no scene reads the next file of a scene being prepared, or builds a part.
+  if (pendingScene_ < 0 && frameIndex_ >= filesAheadFrom_) PrepareNext();
   if (pendingScene_ >= 0 && sceneLoadGate_ && !sceneLoadGate_()) {
     sceneLoadWaiting_ = true;
     return;

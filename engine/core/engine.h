@@ -14,8 +14,8 @@
 //   7. OnAfterFrame hooks
 //   8. modules: AfterFrame, then Render
 //   9. end of frame: routines waiting for it, timed destructions, the destroy queue, then (in a
-//      frame that loads no scene) the next file of a scene being prepared, then a pending scene
-//      load
+//      frame that loads no scene) the next file of a scene being prepared, or once they are read
+//      the next part of its build, then a pending scene load
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +34,7 @@ namespace eng {
 
 class FilesAhead;
 class KeyValueStore;
+class SceneBuild;
 class Random;
 
 // A piece of the platform that runs at fixed points of the frame.
@@ -111,19 +112,33 @@ class Engine {
   // frame on (the frame that asks stays as light as it was: a first frame is drawn at once), so
   // the load and the first builds after it find them parsed (engine/data/loader.h, FilesAhead). A
   // loading screen asks for it when it begins; the load goes ahead when asked for, whatever is
-  // read by then.
+  // read by then. Once the files are read, the end of each such frame builds a few more objects
+  // or components of the scene (engine/data/loader.h, SceneBuild) into a scene held apart (not in
+  // scenes(), found by no search, no hooks); its load takes it over when every file it read is
+  // unchanged, finishing what is left, and runs the hooks as a plain load does. A load of another
+  // scene, a new preparation, a failure or the engine's end frees it, with no hooks.
   void PrepareSceneLoad(int buildIndex);
   FilesAhead& filesAhead() { return *filesAhead_; }
+  // The scene being built ahead, or null (none asked for, its files still being read, or taken
+  // by its load).
+  const SceneBuild* preparedBuild() const { return prepared_.get(); }
   // Loaded scenes in load order; the persistent scene is not among them.
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
   Scene& persistentScene() { return *persistent_; }
   Scene& activeScene();  // the newest loaded scene (one is made if none is loaded)
   Scene& CreateScene(std::string name, int buildIndex = -1, std::string assetPath = "");
+  // Makes a scene built apart (SceneBuild) the newest loaded scene.
+  Scene& AddScene(std::unique_ptr<Scene> scene);
+  // Frees every root of `scene` at once (marked unloading); a scene never loaded frees its objects
+  // with no hooks, as none of them ran any.
+  void FreeObjects(Scene& scene);
   // Moves a root object (or the root of its tree) to the persistent scene.
   void KeepAcrossLoads(Object& object);
 
   // ---- objects ----
   Object& CreateObject(std::string name, Transform* parent = nullptr);
+  // A new root object of `scene` (a scene being built apart from the loaded ones).
+  Object& CreateObject(std::string name, Scene& scene);
   // Destruction at the end of the frame (or after `delay` seconds of scaled time).
   void Destroy(Object* object, float delay = 0);
   void Destroy(Component* component, float delay = 0);
@@ -247,6 +262,10 @@ class Engine {
   bool sceneLoadWaiting_ = false;
   std::unique_ptr<FilesAhead> filesAhead_;
   uint64_t filesAheadFrom_ = 0;  // the first frame whose end reads ahead
+  int preparing_ = -1;           // the build index being prepared, -1 for none
+  std::unique_ptr<SceneBuild> prepared_;
+  void PrepareNext();
+  void DropPrepared();
 
   // Live components per hook (0 frame, 1 physics step, 2 after frame); null entries are
   // compacted after each walk.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace eng {
 namespace {
@@ -24,6 +25,8 @@ struct LogState {
   bool stderrEnabled = true;
   int quietCaptures = 0;
   int depth = 0;  // how many Write calls are running on the thread that holds the mutex
+  std::vector<LogLine>* held = nullptr;  // the innermost LogHold's lines
+  std::thread::id holder;                // the thread of the LogHolds alive
 };
 
 // Never destroyed, so logging from static destructors stays safe.
@@ -61,6 +64,10 @@ namespace Log {
 void Write(LogLevel level, std::string_view text) {
   LogState& state = State();
   std::lock_guard<std::recursive_mutex> lock(state.mutex);
+  if (state.held && state.holder == std::this_thread::get_id()) {
+    state.held->push_back({level, std::string(text)});
+    return;
+  }
   if (state.stderrEnabled && state.quietCaptures == 0) {
     // One write per line, so lines from several threads do not interleave; a line that does not
     // fit the buffer goes out in pieces.
@@ -145,6 +152,20 @@ LogCapture::~LogCapture() {
   std::lock_guard<std::recursive_mutex> lock(state.mutex);
   Log::RemoveSink(sink_);
   if (quiet_) --state.quietCaptures;
+}
+
+LogHold::LogHold(std::vector<LogLine>& into) {
+  LogState& state = State();
+  std::lock_guard<std::recursive_mutex> lock(state.mutex);
+  outer_ = state.held;
+  state.held = &into;
+  state.holder = std::this_thread::get_id();
+}
+
+LogHold::~LogHold() {
+  LogState& state = State();
+  std::lock_guard<std::recursive_mutex> lock(state.mutex);
+  state.held = outer_;
 }
 
 int LogCapture::Count(LogLevel level) const {

@@ -71,4 +71,18 @@ class LogCapture {
   bool quiet_ = true;
 };
 
+// Keeps the lines the thread that made it logs while it is alive, instead of writing them to
+// stderr and the sinks: work done ahead of the moment it stands for (a scene built over a loading
+// screen's frames) logs them again, in their order, when that moment comes. Holds nest.
+class LogHold {
+ public:
+  explicit LogHold(std::vector<LogLine>& into);
+  ~LogHold();
+  LogHold(const LogHold&) = delete;
+  LogHold& operator=(const LogHold&) = delete;
+
+ private:
+  std::vector<LogLine>* outer_;
+};
+
 }  // namespace eng

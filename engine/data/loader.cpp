@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -46,13 +48,56 @@ class FileReadContext : public ReadContext {
 
 class Builder {
  public:
-  Builder(Engine& engine, const JsonDoc& doc, std::vector<std::string>& errors, int depth)
+  // Roots go to `scene`, or without one to the engine's newest scene.
+  Builder(Engine& engine, const JsonDoc& doc, std::vector<std::string>& errors, int depth, Scene* scene = nullptr)
       : engine_(engine), doc_(doc), errors_(errors), ctx_(doc, &engine.assets(), errors), depth_(depth),
-        pendingFirst_(Pending().size()) {}
+        scene_(scene), pendingFirst_(Pending().size()), fieldsAt_(pendingFirst_), checksAt_(pendingFirst_) {}
   ~Builder() { Pending().resize(pendingFirst_); }
 
-  // Pass 1: objects and components. `scene` is used for roots without a parent.
+  // Pass 1: objects and components, the entry's whole subtree.
   Object* BuildObject(const nlohmann::json& j, const JsonPath& ptr, Transform* parent) {
+    Object* o = BuildEntry(j, ptr, parent);
+    if (!o) return nullptr;
+    if (auto it = j.find("children"); it != j.end()) {
+      const JsonPath list = ptr.Verbatim("children");
+      if (!it->is_array())
+        Err(list, "expected a list of children");
+      else
+        for (size_t i = 0; i < it->size(); ++i) BuildObject((*it)[i], list.Index(i), &o->transform());
+    }
+    return o;
+  }
+
+  // Pass 1 a part at a time: root entries queued (in order) are built, each subtree in the order
+  // BuildObject takes it, `amount` objects at most per call (a nested template counts as one).
+  // Each root built goes to `roots`. True once nothing queued is left.
+  void QueueRoots(const nlohmann::json& list) {
+    for (size_t i = list.size(); i-- > 0;) queued_.push_back({&list[i], {}, true});
+  }
+  bool BuildQueued(size_t& amount, std::vector<Ref<Object>>& roots) {
+    for (; amount > 0 && !queued_.empty(); --amount) {
+      // A template is a file a build ahead takes from the files read ahead once they are all in.
+      if (waitFor_ && !waitFor_->done() && queued_.back().entry->contains("template")) return false;
+      const Queued q = queued_.back();
+      queued_.pop_back();
+      Object* parent = q.parent.get();
+      if (!q.root && !parent) continue;  // cannot happen: nothing reaches objects being built
+      Object* o = BuildEntry(*q.entry, JsonPath::Of(doc_.root, *q.entry), parent ? &parent->transform() : nullptr);
+      if (!o) continue;
+      if (q.root) roots.emplace_back(o);
+      if (auto it = q.entry->find("children"); it != q.entry->end()) {
+        if (!it->is_array())
+          Err(JsonPath::Of(doc_.root, *q.entry).Verbatim("children"), "expected a list of children");
+        else
+          for (size_t i = it->size(); i-- > 0;) queued_.push_back({&(*it)[i], o, false});
+      }
+    }
+    return queued_.empty();
+  }
+
+ private:
+  // One object entry: the object, its keys and its components, without its children.
+  Object* BuildEntry(const nlohmann::json& j, const JsonPath& ptr, Transform* parent) {
     if (!j.is_object()) {
       Err(ptr, "expected an object entry");
       return nullptr;
@@ -119,47 +164,34 @@ class Builder {
       else
         for (size_t i = 0; i < it->size(); ++i) BuildComponent((*it)[i], list.Index(i), *o);
     }
-    if (auto it = children; it != j.end()) {
-      const JsonPath list = ptr.Verbatim("children");
-      if (!it->is_array())
-        Err(list, "expected a list of children");
-      else
-        for (size_t i = 0; i < it->size(); ++i) BuildObject((*it)[i], list.Index(i), &o->transform());
-    }
     return o;
   }
 
-  // Pass 2: fields, now that every id of the file resolves.
+ public:
+  // While set and reading, pass 1 waits at an entry made from a template.
+  void WaitForFiles(const FilesAhead* files) { waitFor_ = files; }
+
+  // Pass 2: fields, now that every id of the file resolves, then each component's check.
   void ReadFields() {
+    size_t all = SIZE_MAX;
+    ReadFields(all);
+  }
+  // The same a part at a time: `amount` fields or components' checks at most per call. True
+  // once done.
+  bool ReadFields(size_t& amount) {
     auto& pending = Pending();
-    for (size_t i = pendingFirst_; i < pending.size(); ++i) {
-      Component* comp = pending[i].component.get();
-      if (!comp || !comp->type()) continue;
-      const TypeInfo& t = *comp->type();
-      const nlohmann::json& entryJson = *pending[i].json;
-      const JsonPath entry = JsonPath::Of(doc_.root, entryJson);
-      for (auto it = entryJson.begin(); it != entryJson.end(); ++it) {
-        const std::string& k = it.key();
-        if (k == "type" || k == "id") continue;
-        const JsonPath fp = entry.Key(k);
-        if (k == "enabled") {
-          bool e = true;
-          FieldTraits<bool>::Read(e, *it, ctx_, fp);
-          comp->SetEnabled(e);
-          continue;
-        }
-        const FieldInfo* f = t.FindField(k);
-        if (!f)
-          Err(fp, "unknown field \"" + k + "\" of " + t.name);
-        else if (!f->serialized || !f->read)
-          Err(fp, "field \"" + k + "\" of " + t.name + " is run-time state");
-        else
-          f->read(comp, it.value(), ctx_, fp);
+    while (amount > 0 && fieldsAt_ < pending.size())
+      if (ReadComponentFields(pending[fieldsAt_], keyAt_, amount)) {
+        ++fieldsAt_;
+        keyAt_ = 0;
       }
-    }
-    for (size_t i = pendingFirst_; i < pending.size(); ++i)
-      if (Component* comp = pending[i].component.get()) comp->OnValidate();
+    for (; amount > 0 && checksAt_ < pending.size(); --amount)
+      if (Component* comp = pending[checksAt_++].component.get()) comp->OnValidate();
+    if (checksAt_ < pending.size()) return false;
     pending.resize(pendingFirst_);
+    fieldsAt_ = checksAt_ = pendingFirst_;
+    keyAt_ = 0;
+    return true;
   }
 
  private:
@@ -174,10 +206,52 @@ class Builder {
     return list;
   }
 
+  // Reads the fields of a component's entry from its `key`th key on, each taking one of
+  // `amount`; true once all are read (`key` then says where it stopped).
+  bool ReadComponentFields(const PendingFields& p, size_t& key, size_t& amount) {
+    Component* comp = p.component.get();
+    if (!comp || !comp->type()) return true;
+    const TypeInfo& t = *comp->type();
+    const nlohmann::json& entryJson = *p.json;
+    const JsonPath entry = JsonPath::Of(doc_.root, entryJson);
+    auto it = entryJson.begin();
+    for (size_t i = 0; i < key && it != entryJson.end(); ++i) ++it;
+    for (; it != entryJson.end(); ++it, ++key) {
+      const std::string& k = it.key();
+      if (k == "type" || k == "id") continue;
+      if (amount == 0) return false;
+      --amount;
+      const JsonPath fp = entry.Key(k);
+      if (k == "enabled") {
+        bool e = true;
+        FieldTraits<bool>::Read(e, *it, ctx_, fp);
+        comp->SetEnabled(e);
+        continue;
+      }
+      const FieldInfo* f = t.FindField(k);
+      if (!f)
+        Err(fp, "unknown field \"" + k + "\" of " + t.name);
+      else if (!f->serialized || !f->read)
+        Err(fp, "field \"" + k + "\" of " + t.name + " is run-time state");
+      else
+        f->read(comp, it.value(), ctx_, fp);
+    }
+    return true;
+  }
+
+  // An entry of pass 1 waiting its turn: a root, or a child of `parent`.
+  struct Queued {
+    const nlohmann::json* entry;
+    Ref<Object> parent;
+    bool root;
+  };
+
   void Err(const JsonPath& ptr, const std::string& msg) { errors_.push_back(At(doc_, ptr, msg)); }
 
-  // Roots go to the engine's newest scene: the scene being loaded, or the current one.
-  Object& NewObject(Transform* parent) { return engine_.CreateObject("Object", parent); }
+  Object& NewObject(Transform* parent) {
+    if (parent || !scene_) return engine_.CreateObject("Object", parent);
+    return engine_.CreateObject("Object", *scene_);
+  }
 
   void Register(const nlohmann::json& id, const JsonPath& ptr, Object* o, Component* c) {
     if (!id.is_number_integer()) return Err(ptr, "expected an integer id");
@@ -215,7 +289,7 @@ class Builder {
                    (errs.empty() ? "" : ": " + errs.front()));
       return nullptr;
     }
-    Builder nested(engine_, tmpl->doc(), errors_, depth_ + 1);
+    Builder nested(engine_, tmpl->doc(), errors_, depth_ + 1, scene_);
     Object* o = nested.BuildObject(tmpl->doc().root, JsonPath(), parent);
     nested.ReadFields();
     return o;
@@ -226,7 +300,12 @@ class Builder {
   std::vector<std::string>& errors_;
   FileReadContext ctx_;
   int depth_;
+  Scene* scene_;
   size_t pendingFirst_;  // this builder's part of Pending() starts here
+  size_t fieldsAt_, checksAt_;  // the next component of pass 2 to read, to check
+  size_t keyAt_ = 0;            // the next key of the entry of the component being read
+  std::vector<Queued> queued_;  // pass 1's entries still to build, the next at the back
+  const FilesAhead* waitFor_ = nullptr;
 };
 
 // The size and time of change of a regular file; false for anything else.
@@ -238,14 +317,40 @@ bool FileStamp(const std::string& fullPath, long long& size, long long& changed)
   return true;
 }
 
+// A file read for a scene built ahead, as it was when read (missing: not a regular file).
+struct FileRead {
+  std::string assetPath, fullPath;
+  bool present = false;
+  long long size = 0, changed = 0;
+  bool Unchanged() const {
+    FileRead now;
+    now.present = FileStamp(fullPath, now.size, now.changed);
+    return now.present == present && now.size == size && now.changed == changed;
+  }
+};
+
+// Where the files read go while a scene is built ahead (null otherwise).
+std::vector<FileRead>* g_filesRead = nullptr;
+
+void NoteRead(const std::string& assetPath, const std::string& fullPath) {
+  if (!g_filesRead) return;
+  FileRead& f = g_filesRead->emplace_back();
+  f.assetPath = assetPath;
+  f.fullPath = fullPath;
+  f.present = FileStamp(fullPath, f.size, f.changed);
+}
+
 bool ReadDoc(AssetDB& db, const std::string& path, JsonDoc& doc, std::vector<std::string>& errors) {
   std::string full = db.Resolve(path);
   if (full.empty()) {
     errors.push_back(path + ": not a valid asset path");
     return false;
   }
+  NoteRead(path, full);
   // Read ahead by this engine (a loading screen's frames), when it is still the file on disk.
-  if (Engine* engine = Engine::TryGet(); engine && &engine->assets() == &db)
+  Engine* engine = Engine::TryGet();
+  if (engine && &engine->assets() != &db) engine = nullptr;
+  if (engine)
     if (std::optional<JsonDoc> ahead = engine->filesAhead().Take(full)) {
       doc = std::move(*ahead);
       doc.file = path;
@@ -257,6 +362,7 @@ bool ReadDoc(AssetDB& db, const std::string& path, JsonDoc& doc, std::vector<std
     errors.push_back(err.empty() ? path + ": cannot be read" : err);
     return false;
   }
+  if (engine) engine->filesAhead().ReadElsewhere(path, d->root);
   doc = std::move(*d);
   doc.file = path;
   return true;
@@ -292,17 +398,33 @@ void FilesAhead::QueueNamed(const nlohmann::json& value) {
 
 bool FilesAhead::ReadNext(const AssetDB& db) {
   while (next_ < queue_.size()) {
-    const std::string full = db.Resolve(queue_[next_++]);
+    const std::string& path = queue_[next_++];
+    const std::string full = db.Resolve(path);
     Entry e;
     if (full.empty() || !FileStamp(full, e.size, e.changed)) continue;  // not a file: the load says so
     std::optional<JsonDoc> doc = LoadJsonFile(full, nullptr);
     if (!doc) return true;  // the load reads it again and reports where it goes wrong
+    doc->file = path;
     QueueNamed(doc->root);
-    e.doc = std::move(*doc);
+    e.doc = std::make_shared<JsonDoc>(std::move(*doc));
     docs_[full] = std::move(e);
     return true;
   }
   return false;
+}
+
+void FilesAhead::ReadElsewhere(const std::string& assetPath, const nlohmann::json& root) {
+  for (size_t i = next_; i < queue_.size(); ++i)
+    if (queue_[i] == assetPath) {
+      queue_[i].clear();  // an empty path resolves to nothing: passed over
+      QueueNamed(root);
+      return;
+    }
+}
+
+bool FilesAhead::Entry::Current(const std::string& fullPath) const {
+  long long nowSize = 0, nowChanged = 0;
+  return FileStamp(fullPath, nowSize, nowChanged) && nowSize == size && nowChanged == changed;
 }
 
 std::optional<JsonDoc> FilesAhead::Take(const std::string& fullPath) {
@@ -310,10 +432,22 @@ std::optional<JsonDoc> FilesAhead::Take(const std::string& fullPath) {
   if (it == docs_.end()) return std::nullopt;
   Entry e = std::move(it->second);
   docs_.erase(it);
-  long long size = 0, changed = 0;
-  if (!FileStamp(fullPath, size, changed) || size != e.size || changed != e.changed) return std::nullopt;
-  return std::move(e.doc);
+  if (!e.Current(fullPath)) return std::nullopt;
+  if (e.doc.use_count() == 1) return std::move(*e.doc);
+  return *e.doc;  // still shared with a build
 }
+
+std::shared_ptr<const JsonDoc> FilesAhead::Share(const std::string& fullPath) {
+  auto it = docs_.find(fullPath);
+  if (it == docs_.end()) return nullptr;
+  if (!it->second.Current(fullPath)) {
+    docs_.erase(it);
+    return nullptr;
+  }
+  return it->second.doc;
+}
+
+void FilesAhead::Drop(const std::string& fullPath) { docs_.erase(fullPath); }
 
 // ---------------------------------------------------------------- templates
 
@@ -372,6 +506,166 @@ Object* Instantiate(Engine& engine, const Template& tmpl, std::optional<glm::vec
 
 // ---------------------------------------------------------------- scenes
 
+struct SceneBuildWork {
+  SceneBuildWork(Engine& e, JsonDoc d, std::string p, int index)
+      : engine(e), own(std::move(d)), path(std::move(p)), buildIndex(index) {}
+  Engine& engine;
+  JsonDoc own;                            // the scene's file as read for the build,
+  std::shared_ptr<const JsonDoc> shared;  // or as read ahead, still held there
+  const JsonDoc* doc = &own;
+  std::string path;
+  int buildIndex;
+  bool ahead = false;           // built ahead of its load (a plain load builds in one go)
+  std::unique_ptr<Scene> held;  // the scene until its load; a plain load's is loaded from the start
+  Scene* scene = nullptr;
+  std::vector<std::string> errors;
+  std::vector<LogLine> logged;   // what a build ahead logged, for its load to log
+  std::vector<FileRead> files;   // what a build ahead read
+  std::optional<Builder> builder;
+  std::vector<Ref<Object>> roots;
+  bool built = false;
+};
+
+namespace {
+
+std::string SceneName(const JsonDoc& doc, const std::string& assetPath) {
+  if (auto it = doc.root.find("name"); it != doc.root.end() && it->is_string()) return it->get<std::string>();
+  return std::filesystem::path(assetPath).stem().string();
+}
+
+// Checks the scene's keys and queues its objects; `w.scene` is where its roots go.
+void BeginBuild(SceneBuildWork& w) {
+  const JsonDoc& doc = *w.doc;
+  w.builder.emplace(w.engine, doc, w.errors, 0, w.scene);
+  const JsonPath root;
+  for (auto it = doc.root.begin(); it != doc.root.end(); ++it)
+    if (it.key() != "name" && it.key() != "objects")
+      w.errors.push_back(At(doc, root.Key(it.key()), "unknown scene key \"" + it.key() + "\""));
+  auto objs = doc.root.find("objects");
+  if (objs == doc.root.end() || !objs->is_array())
+    w.errors.push_back(At(doc, root, "a scene needs a list \"objects\""));
+  else
+    w.builder->QueueRoots(*objs);
+}
+
+// What the work of a build ahead does outside its tree goes to the build: the files it reads,
+// the lines it logs.
+struct AheadScope {
+  explicit AheadScope(SceneBuildWork& w) : outer(g_filesRead) {
+    if (w.ahead) {
+      g_filesRead = &w.files;
+      hold.emplace(w.logged);
+    }
+  }
+  ~AheadScope() { g_filesRead = outer; }
+  std::vector<FileRead>* outer;
+  std::optional<LogHold> hold;
+};
+
+}  // namespace
+
+SceneBuild::SceneBuild(std::unique_ptr<SceneBuildWork> work) : work_(std::move(work)) {}
+
+SceneBuild::~SceneBuild() {
+  SceneBuildWork& w = *work_;
+  w.builder.reset();
+  if (w.held) w.engine.FreeObjects(*w.held);
+}
+
+std::unique_ptr<SceneBuild> SceneBuild::Start(Engine& engine, const std::string& assetPath, int buildIndex) {
+  auto w = std::make_unique<SceneBuildWork>(engine, JsonDoc{}, assetPath, buildIndex);
+  w->ahead = true;
+  {
+    AheadScope scope(*w);
+    // Shared with the files read ahead, whose count stays as it was until the load takes the build.
+    const std::string full = engine.assets().Resolve(assetPath);
+    if (!full.empty()) w->shared = engine.filesAhead().Share(full);
+    if (w->shared) {
+      NoteRead(assetPath, full);
+      w->doc = w->shared.get();
+    } else {
+      std::vector<std::string> errors;
+      if (!ReadDoc(engine.assets(), assetPath, w->own, errors)) return nullptr;  // the plain load says why
+    }
+    if (!w->doc->root.is_object()) return nullptr;
+  }
+  w->held = std::make_unique<Scene>(SceneName(*w->doc, assetPath), buildIndex, assetPath);
+  w->scene = w->held.get();
+  BeginBuild(*w);
+  w->builder->WaitForFiles(&engine.filesAhead());
+  return std::make_unique<SceneBuild>(std::move(w));
+}
+
+bool SceneBuild::Step(size_t amount) {
+  SceneBuildWork& w = *work_;
+  if (w.built) return true;
+  Engine::BuildScope build(w.engine);
+  AheadScope scope(w);
+  if (w.builder->BuildQueued(amount, w.roots)) w.built = w.builder->ReadFields(amount);
+  return w.built;
+}
+
+bool SceneBuild::Finish() {
+  work_->builder->WaitForFiles(nullptr);
+  return Step(SIZE_MAX);
+}
+
+bool SceneBuild::done() const { return work_->built; }
+const std::string& SceneBuild::path() const { return work_->path; }
+int SceneBuild::buildIndex() const { return work_->buildIndex; }
+const Scene& SceneBuild::scene() const { return *work_->scene; }
+
+bool SceneBuild::FilesUnchanged() const {
+  for (const FileRead& f : work_->files)
+    if (!f.Unchanged()) return false;
+  return true;
+}
+
+void SceneBuild::ForgetChangedFiles() {
+  for (const FileRead& f : work_->files)
+    if (!f.Unchanged()) work_->engine.assets().Forget(f.assetPath);
+}
+
+Scene* SceneBuild::Load(std::vector<std::string>* errors, BuildOptions options) {
+  SceneBuildWork& w = *work_;
+  Finish();
+  w.builder.reset();
+  if (w.shared) w.engine.filesAhead().Drop(w.engine.assets().Resolve(w.path));  // read for this load
+  Scene* scene = w.held ? &w.engine.AddScene(std::move(w.held)) : w.scene;
+  for (const LogLine& line : w.logged) Log::Write(line.level, line.text);
+  w.logged.clear();
+  if (errors)
+    errors->insert(errors->end(), w.errors.begin(), w.errors.end());
+  else
+    for (auto& e : w.errors) Log::Error(e);
+  if (options.activate) {
+    // Creation hooks of the whole scene first, then enable hooks.
+    for (auto& r : w.roots)
+      if (Object* o = r.get()) w.engine.ActivateBuilt(*o);
+  }
+  return scene;
+}
+
+namespace {
+
+Scene* LoadParsedScene(Engine& engine, JsonDoc doc, const std::string& assetPath, int buildIndex,
+                       std::vector<std::string>* errors, BuildOptions options) {
+  if (!doc.root.is_object()) {
+    const std::string e = At(doc, JsonPath(), "a scene file is a JSON object");
+    if (errors)
+      errors->push_back(e);
+    else
+      Log::Error(e);
+    return nullptr;
+  }
+  auto w = std::make_unique<SceneBuildWork>(engine, std::move(doc), assetPath, buildIndex);
+  w->scene = &engine.CreateScene(SceneName(*w->doc, assetPath), buildIndex, assetPath);
+  BeginBuild(*w);
+  return SceneBuild(std::move(w)).Load(errors, options);
+}
+
+}  // namespace
+
 Scene* LoadSceneAsset(Engine& engine, const std::string& assetPath, int buildIndex,
                       std::vector<std::string>* errors, BuildOptions options) {
   std::vector<std::string> local;
@@ -380,49 +674,12 @@ Scene* LoadSceneAsset(Engine& engine, const std::string& assetPath, int buildInd
     for (auto& e : local) Log::Error(e);
     return nullptr;
   }
-  return LoadSceneDoc(engine, doc, assetPath, buildIndex, errors, options);
+  return LoadParsedScene(engine, std::move(doc), assetPath, buildIndex, errors, options);
 }
 
 Scene* LoadSceneDoc(Engine& engine, const JsonDoc& doc, const std::string& assetPath, int buildIndex,
                     std::vector<std::string>* errors, BuildOptions options) {
-  std::vector<std::string> local;
-  std::vector<std::string>& errs = errors ? *errors : local;
-  if (!doc.root.is_object()) {
-    errs.push_back(At(doc, JsonPath(), "a scene file is a JSON object"));
-    if (!errors)
-      for (auto& e : local) Log::Error(e);
-    return nullptr;
-  }
-  std::string name = std::filesystem::path(assetPath).stem().string();
-  if (auto it = doc.root.find("name"); it != doc.root.end() && it->is_string()) name = it->get<std::string>();
-  Scene& scene = engine.CreateScene(name, buildIndex, assetPath);
-  std::vector<Object*> roots;
-  {
-    Engine::BuildScope scope(engine);
-    Builder b(engine, doc, errs, 0);
-    const JsonPath root;
-    for (auto it = doc.root.begin(); it != doc.root.end(); ++it)
-      if (it.key() != "name" && it.key() != "objects")
-        errs.push_back(At(doc, root.Key(it.key()), "unknown scene key \"" + it.key() + "\""));
-    auto objs = doc.root.find("objects");
-    if (objs == doc.root.end() || !objs->is_array()) {
-      errs.push_back(At(doc, root, "a scene needs a list \"objects\""));
-    } else {
-      const JsonPath list = root.Verbatim("objects");
-      for (size_t i = 0; i < objs->size(); ++i)
-        if (Object* o = b.BuildObject((*objs)[i], list.Index(i), nullptr)) roots.push_back(o);
-    }
-    b.ReadFields();
-  }
-  if (!errors)
-    for (auto& e : local) Log::Error(e);
-  if (options.activate) {
-    // Creation hooks of the whole scene first, then enable hooks.
-    std::vector<Ref<Object>> refs(roots.begin(), roots.end());
-    for (auto& r : refs)
-      if (Object* o = r.get()) engine.ActivateBuilt(*o);
-  }
-  return &scene;
+  return LoadParsedScene(engine, doc, assetPath, buildIndex, errors, options);
 }
 
 // ---------------------------------------------------------------- records

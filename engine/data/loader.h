@@ -58,14 +58,22 @@ class FilesAhead {
   // Reads the next queued file that is there; false once none is left.
   bool ReadNext(const AssetDB& db);
   bool done() const { return next_ >= queue_.size(); }
+  // A file the loader has read itself before its turn came here (a scene built ahead reads the
+  // records it needs): it is not read again, but the files it names are queued as from a read.
+  void ReadElsewhere(const std::string& assetPath, const nlohmann::json& root);
   // The parsed file at `fullPath`, taken out; none when it was not read ahead or has changed.
   std::optional<JsonDoc> Take(const std::string& fullPath);
+  // The same left in place (a scene built ahead reads its own file while the rest are read), and
+  // dropped once used.
+  std::shared_ptr<const JsonDoc> Share(const std::string& fullPath);
+  void Drop(const std::string& fullPath);
   size_t held() const { return docs_.size(); }
 
  private:
   struct Entry {
-    JsonDoc doc;
+    std::shared_ptr<JsonDoc> doc;
     long long size = 0, changed = 0;
+    bool Current(const std::string& fullPath) const;  // the file on disk is still the one read
   };
   void QueueNamed(const nlohmann::json& value);
   // At most this many files are read ahead for one scene.
@@ -78,6 +86,49 @@ class FilesAhead {
 
 struct BuildOptions {
   bool activate = true;  // run creation and enable hooks when done
+};
+
+// A scene's build done a part at a time (a loading screen's frames build the game scene), into a
+// scene held apart from the loaded ones until its load: not among Engine::scenes(), never the
+// active scene, found by no search, and no hook runs on it. The first pass makes the objects and
+// components, the second reads their fields, as a plain load does, so the load that takes it over
+// (Load) gives the same tree, fields, errors and hooks. The lines its work logs are held until
+// then. Freed unloaded, its components get no hooks, as those of any tree never activated.
+struct SceneBuildWork;  // what a build holds (engine/data/loader.cpp)
+
+class SceneBuild {
+ public:
+  // Reads the scene file and begins; null when it cannot be read or is not a scene (the plain
+  // load then says why).
+  static std::unique_ptr<SceneBuild> Start(Engine& engine, const std::string& assetPath, int buildIndex);
+  ~SceneBuild();
+  SceneBuild(const SceneBuild&) = delete;
+  SceneBuild& operator=(const SceneBuild&) = delete;
+
+  // Builds up to `amount` more objects (first pass), or fields and then components' checks
+  // (OnValidate; second pass); true once all is built. While the engine still reads files ahead
+  // (FilesAhead), an entry made from a template waits: its file is among them.
+  bool Step(size_t amount);
+  // Builds what is left.
+  bool Finish();
+  bool done() const;
+  const std::string& path() const;
+  int buildIndex() const;
+  // The scene being built (held apart until Load).
+  const Scene& scene() const;
+  // Whether every file read for the build (the scene's, templates, records) is on disk as it was
+  // read; ForgetChangedFiles drops the assets made from those that are not, so they are read again.
+  bool FilesUnchanged() const;
+  void ForgetChangedFiles();
+  // Finishes the build, makes its scene the newest loaded one, logs the lines held, and runs the
+  // creation and enable hooks as a load does; the build's errors go to `errors` (or the log).
+  Scene* Load(std::vector<std::string>* errors, BuildOptions options = {});
+
+ private:
+  std::unique_ptr<SceneBuildWork> work_;
+
+ public:
+  explicit SceneBuild(std::unique_ptr<SceneBuildWork> work);  // the loader's own
 };
 
 // Loads a scene file as a new scene (does not unload others). Errors name file, line, column
