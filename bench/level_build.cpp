@@ -36,8 +36,8 @@ void BM_LevelBuild(benchmark::State& state) {
   Log::SetStderrEnabled(false);
   testing_support::TempDir data;
   std::unique_ptr<Engine> engine = BareGameEngine(data.str());
-  const std::string path = "levels/chapter" + std::to_string(state.range(0)) + "_level" +
-                           std::to_string(state.range(1)) + ".json";
+  const std::string path =
+      "levels/chapter" + std::to_string(state.range(0)) + "_level" + std::to_string(state.range(1)) + ".json";
   std::shared_ptr<Template> level = engine->assets().Load<Template>(path);
   if (!level) {
     state.SkipWithError("no such level");
@@ -62,7 +62,11 @@ void BM_LevelBuild(benchmark::State& state) {
   }
   state.counters["objects"] = static_cast<double>(objects);
 }
-BENCHMARK(BM_LevelBuild)->ArgNames({"chapter", "level"})->Args({0, 0})->Args({3, 4})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelBuild)
+    ->ArgNames({"chapter", "level"})
+    ->Args({0, 0})
+    ->Args({3, 4})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PropCopy(benchmark::State& state) {
   Log::SetStderrEnabled(false);
@@ -72,7 +76,8 @@ void BM_PropCopy(benchmark::State& state) {
   Object& parent = engine->CreateObject("Props");
   std::vector<Object*> copies;
   for (auto _ : state) {
-    copies.push_back(Instantiate(*engine, *rock, glm::vec3(1, 0, 2), glm::quat(1, 0, 0, 0), &parent.transform()));
+    copies.push_back(
+        Instantiate(*engine, *rock, glm::vec3(1, 0, 2), glm::quat(1, 0, 0, 0), &parent.transform()));
     if (copies.size() == 100) {
       state.PauseTiming();
       for (Object* o : copies) engine->Destroy(o);

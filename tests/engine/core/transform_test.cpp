@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/field_traits.h"
@@ -60,17 +59,29 @@ class TransformTest : public testing_support::EngineTest {
   // child is often asked before its parents), and compares each answer with the chain's.
   void Check(Random& r, int step) {
     std::vector<Object*> live = Live();
-    for (size_t i = live.size(); i > 1; --i) std::swap(live[i - 1], live[static_cast<size_t>(r.Range(0, static_cast<int>(i)))]);
+    for (size_t i = live.size(); i > 1; --i)
+      std::swap(live[i - 1], live[static_cast<size_t>(r.Range(0, static_cast<int>(i)))]);
     for (Object* o : live) {
       const Transform& t = o->transform();
       const std::string at = "step " + std::to_string(step) + ", " + o->path();
       switch (r.Range(0, 6)) {
-        case 0: EXPECT_TRUE(SameBits(t.localToWorld(), Matrix(t))) << at; break;
-        case 1: EXPECT_TRUE(SameBits(t.position(), Position(t))) << at; break;
-        case 2: EXPECT_TRUE(SameBits(t.rotation(), Rotation(t))) << at; break;
-        case 3: EXPECT_TRUE(SameBits(t.lossyScale(), Scale(t))) << at; break;
-        case 4: EXPECT_TRUE(SameBits(t.worldToLocal(), glm::inverse(Matrix(t)))) << at; break;
-        default: break;  // not asked this time: its parts stay as they were
+        case 0:
+          EXPECT_TRUE(SameBits(t.localToWorld(), Matrix(t))) << at;
+          break;
+        case 1:
+          EXPECT_TRUE(SameBits(t.position(), Position(t))) << at;
+          break;
+        case 2:
+          EXPECT_TRUE(SameBits(t.rotation(), Rotation(t))) << at;
+          break;
+        case 3:
+          EXPECT_TRUE(SameBits(t.lossyScale(), Scale(t))) << at;
+          break;
+        case 4:
+          EXPECT_TRUE(SameBits(t.worldToLocal(), glm::inverse(Matrix(t)))) << at;
+          break;
+        default:
+          break;  // not asked this time: its parts stay as they were
       }
     }
   }
@@ -79,7 +90,8 @@ class TransformTest : public testing_support::EngineTest {
 TEST_F(TransformTest, TheWorldPoseKeptIsTheChainsAfreshAfterEveryChange) {
   Random r(7);
   for (int i = 0; i < 16; ++i) {
-    Transform* parent = i > 0 && r.Range(0, 4) > 0 ? &objects[static_cast<size_t>(r.Range(0, i))]->transform() : nullptr;
+    Transform* parent =
+        i > 0 && r.Range(0, 4) > 0 ? &objects[static_cast<size_t>(r.Range(0, i))]->transform() : nullptr;
     Object& o = engine->CreateObject("O" + std::to_string(i), parent);
     o.transform().SetLocalPosition(Vec(r, -5, 5));
     o.transform().SetLocalEulerAngles(Vec(r, -180, 180));
@@ -93,29 +105,49 @@ TEST_F(TransformTest, TheWorldPoseKeptIsTheChainsAfreshAfterEveryChange) {
     Object& o = *live[static_cast<size_t>(r.Range(0, static_cast<int>(live.size())))];
     Transform& t = o.transform();
     switch (r.Range(0, 11)) {
-      case 0: t.SetLocalPosition(Vec(r, -5, 5)); break;
-      case 1: t.SetLocalEulerAngles(Vec(r, -180, 180)); break;
-      case 2: t.SetLocalScale(Vec(r, 0.5f, 2)); break;
-      case 3: t.SetPosition(Vec(r, -5, 5)); break;
-      case 4: t.SetRotation(detail::EulerDegreesToQuat(Vec(r, -180, 180))); break;
-      case 5: t.Translate(Vec(r, -1, 1), r.Range(0, 2) == 0); break;
-      case 6: t.Rotate(Vec(r, -30, 30), r.Range(0, 2) == 0); break;
+      case 0:
+        t.SetLocalPosition(Vec(r, -5, 5));
+        break;
+      case 1:
+        t.SetLocalEulerAngles(Vec(r, -180, 180));
+        break;
+      case 2:
+        t.SetLocalScale(Vec(r, 0.5f, 2));
+        break;
+      case 3:
+        t.SetPosition(Vec(r, -5, 5));
+        break;
+      case 4:
+        t.SetRotation(detail::EulerDegreesToQuat(Vec(r, -180, 180)));
+        break;
+      case 5:
+        t.Translate(Vec(r, -1, 1), r.Range(0, 2) == 0);
+        break;
+      case 6:
+        t.Rotate(Vec(r, -30, 30), r.Range(0, 2) == 0);
+        break;
       case 7: {  // under another object (or to the root), keeping the world pose or not
         Object& to = *live[static_cast<size_t>(r.Range(0, static_cast<int>(live.size())))];
         t.SetParent(r.Range(0, 5) == 0 ? nullptr : &to.transform(), r.Range(0, 2) == 0);
         break;
       }
-      case 8: t.SetSiblingIndex(r.Range(0, 3)); break;
+      case 8:
+        t.SetSiblingIndex(r.Range(0, 3));
+        break;
       case 9:  // a subtree freed, a fresh object in its place under one that is left
         if (live.size() > 6) {
           engine->DestroyImmediate(&o);
           std::vector<Object*> left = Live();
-          Object& n = engine->CreateObject("N" + std::to_string(step), &left[static_cast<size_t>(r.Range(0, static_cast<int>(left.size())))]->transform());
+          Object& n = engine->CreateObject(
+              "N" + std::to_string(step),
+              &left[static_cast<size_t>(r.Range(0, static_cast<int>(left.size())))]->transform());
           n.transform().SetLocalPosition(Vec(r, -5, 5));
           objects.emplace_back(&n);
         }
         break;
-      default: t.LookAt(Vec(r, -5, 5)); break;
+      default:
+        t.LookAt(Vec(r, -5, 5));
+        break;
     }
     Check(r, step);
   }
