@@ -437,7 +437,9 @@ Object* InstantiatePrepared(Engine& engine, const std::shared_ptr<const Template
                             Transform* parent, std::vector<std::string>* errors) {
   if (!tmpl) return nullptr;
   if (!prepared || prepared->source() != tmpl) prepared = PreparedTemplate::Prepare(engine, tmpl);
-  return prepared->Instantiate(engine, position, rotation, parent, errors);
+  // Kept here: a creation hook of the copy may prepare another template into `prepared`.
+  const std::shared_ptr<const PreparedTemplate> keep = prepared;
+  return keep->Instantiate(engine, position, rotation, parent, errors);
 }
 
 }  // namespace eng
