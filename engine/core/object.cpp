@@ -27,26 +27,54 @@ void Transform::SetLocalEulerAngles(glm::vec3 d) {
   Moved();
 }
 
+Transform::World& Transform::world(WorldPart part, bool& held) const {
+  const uint64_t s = poseStamp();
+  if (world_.stamp != s) {
+    world_.stamp = s;
+    world_.parts = 0;
+  }
+  held = (world_.parts & part) != 0;
+  world_.parts |= part;  // the caller fills it in
+  return world_;
+}
+
 glm::mat4 Transform::localToWorld() const {
+  bool held = false;
+  World& w = world(kMatrix, held);
+  if (held) return w.matrix;
   glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                 glm::scale(glm::mat4(1), localScale_);
-  if (Transform* p = parent()) return p->localToWorld() * m;
-  return m;
+  if (Transform* p = parent()) m = p->localToWorld() * m;
+  return w.matrix = m;
 }
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Transform::worldToLocal() const {
+  bool held = false;
+  World& w = world(kInverse, held);
+  if (held) return w.inverse;
+  return w.inverse = glm::inverse(localToWorld());
+}
 
 glm::vec3 Transform::position() const {
-  if (Transform* p = parent()) return p->TransformPoint(localPosition_);
-  return localPosition_;
+  bool held = false;
+  World& w = world(kPosition, held);
+  if (held) return w.position;
+  Transform* p = parent();
+  return w.position = p ? p->TransformPoint(localPosition_) : localPosition_;
 }
 glm::quat Transform::rotation() const {
-  if (Transform* p = parent()) return p->rotation() * localRotation_;
-  return localRotation_;
+  bool held = false;
+  World& w = world(kRotation, held);
+  if (held) return w.rotation;
+  Transform* p = parent();
+  return w.rotation = p ? p->rotation() * localRotation_ : localRotation_;
 }
 glm::vec3 Transform::eulerAngles() const { return detail::QuatToEulerDegrees(rotation()); }
 glm::vec3 Transform::lossyScale() const {
-  if (Transform* p = parent()) return p->lossyScale() * localScale_;
-  return localScale_;
+  bool held = false;
+  World& w = world(kScale, held);
+  if (held) return w.scale;
+  Transform* p = parent();
+  return w.scale = p ? p->lossyScale() * localScale_ : localScale_;
 }
 void Transform::SetPosition(glm::vec3 world) {
   if (Transform* p = parent()) localPosition_ = p->InverseTransformPoint(world);
@@ -131,6 +159,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     SetRotation(wr);
     glm::vec3 ps = np ? np->transform_.lossyScale() : glm::vec3(1);
     for (int i = 0; i < 3; ++i) localScale_[i] = std::fabs(ps[i]) > 1e-9f ? ws[i] / ps[i] : ws[i];
+    Moved();
   }
   self.PropagateActive(wasActive);
 }

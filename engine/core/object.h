@@ -90,11 +90,29 @@ class Transform {
   void Moved() { stamp_ = ++lastStamp_; }
   static inline uint64_t lastStamp_ = 0;  // the last stamp given to any transform
 
+  // The world pose as last worked out, kept while poseStamp() reads what it read then: a level's
+  // build asks for the same parents' matrices for every child, and each answer multiplies the
+  // whole chain of parents. Each part is worked out on its first use by the same operations in
+  // the same order as without the cache, so every value is the same to the bit.
+  enum WorldPart : uint8_t { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16 };
+  struct World {
+    uint64_t stamp = 0;
+    uint8_t parts = 0;  // the WorldPart bits that hold for `stamp`
+    glm::mat4 matrix{1};
+    glm::mat4 inverse{1};
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 scale{1};
+  };
+  // The cache, emptied first when the pose has changed since it was filled.
+  World& world(WorldPart part, bool& held) const;
+
   Object* owner_;
   uint64_t stamp_ = 0;
   glm::vec3 localPosition_{0};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1};
+  mutable World world_;
 };
 
 class Object final : public Handleable {

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/data/clone.h"
 #include "engine/data/format.h"
 #include "engine/math/mathf.h"
 #include "engine/math/random.h"
@@ -78,8 +79,9 @@ void AreaPropSpawner::SpawnProps(eng::Random& random) {
 
     // At the world point with no world rotation, under the parent.
     std::vector<std::string> errors;
-    eng::Object* copy = eng::Instantiate(engine(), *propTemplate, parent.InverseTransformPoint(world),
-                                         glm::inverse(parent.rotation()), &parent, &errors);
+    eng::Object* copy =
+        eng::InstantiatePrepared(engine(), propTemplate, preparedProp_, parent.InverseTransformPoint(world),
+                                 glm::inverse(parent.rotation()), &parent, &errors);
     for (auto& e : errors) eng::Log::Error(e);
     if (!copy) break;
     glm::vec3 scale;

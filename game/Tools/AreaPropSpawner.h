@@ -20,6 +20,10 @@
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "engine/data/loader.h"
+
+namespace eng {
+class PreparedTemplate;
+}
 #include "engine/math/random.h"
 #include "engine/render/debug_draw.h"
 
@@ -68,4 +72,6 @@ class AreaPropSpawner : public eng::Component, public eng::DebugDrawable {
 
   // The world points of this run's copies, index for index with spawnedObjects (room kept).
   std::vector<glm::vec3> spawnedPoints_;
+  // The template's build worked out at the first copy, for the copies after it.
+  std::shared_ptr<const eng::PreparedTemplate> preparedProp_;
 };
