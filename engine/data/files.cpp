@@ -142,6 +142,18 @@ std::string LocalTimeText(const char* format) {
   return std::string(buf, n);
 }
 
+bool StampFile(const std::string& path, FileStamp* stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  stamp->device = static_cast<unsigned long long>(st.st_dev);
+  stamp->inode = static_cast<unsigned long long>(st.st_ino);
+  stamp->size = static_cast<long long>(st.st_size);
+  stamp->modifiedSeconds = static_cast<long long>(st.st_mtim.tv_sec);
+  stamp->modifiedNanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+  stamp->regular = S_ISREG(st.st_mode);
+  return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* reason, bool* missing) {
   *missing = false;
   text->clear();

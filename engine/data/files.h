@@ -29,6 +29,20 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* reas
 // sweep are made (see files.cpp).
 bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error);
 
+// Which file is at a path and when it last changed, to tell later whether it is still the same
+// file with the same contents: a kept copy of what it held is then still good. The time of change
+// is kept as seconds and nanoseconds apart, so any time a file may carry (one set centuries ahead
+// by hand, say) fits.
+struct FileStamp {
+  unsigned long long device = 0, inode = 0;
+  long long size = -1;
+  long long modifiedSeconds = 0, modifiedNanoseconds = 0;
+  bool regular = false;  // a regular file (not a folder, a device, ...)
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of what is at `path` now; false when it cannot be examined (missing, say).
+bool StampFile(const std::string& path, FileStamp* stamp);
+
 // "<path>.tmp-": how the temporary files of WriteFileAtomic for `path` begin.
 std::string TemporaryPrefix(const std::string& path);
 

@@ -1,7 +1,5 @@
 #include "engine/data/loader.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -308,24 +306,20 @@ class Builder {
   const FilesAhead* waitFor_ = nullptr;
 };
 
-// The size and time of change of a regular file; false for anything else.
-bool FileStamp(const std::string& fullPath, long long& size, long long& changed) {
-  struct stat st {};
-  if (::stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  size = static_cast<long long>(st.st_size);
-  changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  return true;
+// The stamp of a regular file; false for anything else.
+bool RegularStamp(const std::string& fullPath, FileStamp& stamp) {
+  return StampFile(fullPath, &stamp) && stamp.regular;
 }
 
 // A file read for a scene built ahead, as it was when read (missing: not a regular file).
 struct FileRead {
   std::string assetPath, fullPath;
   bool present = false;
-  long long size = 0, changed = 0;
+  FileStamp stamp;
   bool Unchanged() const {
-    FileRead now;
-    now.present = FileStamp(fullPath, now.size, now.changed);
-    return now.present == present && now.size == size && now.changed == changed;
+    FileStamp now;
+    const bool nowPresent = RegularStamp(fullPath, now);
+    return nowPresent == present && (!present || now == stamp);
   }
 };
 
@@ -337,7 +331,7 @@ void NoteRead(const std::string& assetPath, const std::string& fullPath) {
   FileRead& f = g_filesRead->emplace_back();
   f.assetPath = assetPath;
   f.fullPath = fullPath;
-  f.present = FileStamp(fullPath, f.size, f.changed);
+  f.present = RegularStamp(fullPath, f.stamp);
 }
 
 bool ReadDoc(AssetDB& db, const std::string& path, JsonDoc& doc, std::vector<std::string>& errors) {
@@ -401,7 +395,7 @@ bool FilesAhead::ReadNext(const AssetDB& db) {
     const std::string& path = queue_[next_++];
     const std::string full = db.Resolve(path);
     Entry e;
-    if (full.empty() || !FileStamp(full, e.size, e.changed)) continue;  // not a file: the load says so
+    if (full.empty() || !RegularStamp(full, e.stamp)) continue;  // not a file: the load says so
     std::optional<JsonDoc> doc = LoadJsonFile(full, nullptr);
     if (!doc) return true;  // the load reads it again and reports where it goes wrong
     doc->file = path;
@@ -423,8 +417,8 @@ void FilesAhead::ReadElsewhere(const std::string& assetPath, const nlohmann::jso
 }
 
 bool FilesAhead::Entry::Current(const std::string& fullPath) const {
-  long long nowSize = 0, nowChanged = 0;
-  return FileStamp(fullPath, nowSize, nowChanged) && nowSize == size && nowChanged == changed;
+  FileStamp now;
+  return RegularStamp(fullPath, now) && now == stamp;
 }
 
 std::optional<JsonDoc> FilesAhead::Take(const std::string& fullPath) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/asset.h"
+#include "engine/data/files.h"
 #include "engine/data/json.h"
 
 namespace eng {
@@ -72,7 +73,7 @@ class FilesAhead {
  private:
   struct Entry {
     std::shared_ptr<JsonDoc> doc;
-    long long size = 0, changed = 0;
+    FileStamp stamp;
     bool Current(const std::string& fullPath) const;  // the file on disk is still the one read
   };
   void QueueNamed(const nlohmann::json& value);

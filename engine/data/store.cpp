@@ -217,22 +217,11 @@ void KeyValueStore::Load() {
     }
     return;
   }
-  onDiskKnown_ = StampOf(path_, &onDiskStamp_);
+  onDiskKnown_ = StampFile(path_, &onDiskStamp_);
   if (onDiskKnown_) onDiskText_ = std::move(text);
   for (const std::string& w : parsed.warnings) Log::Warning("Preferences: " + w);
   for (const std::string& e : parsed.entryErrors) Log::Error("Preferences: " + e);
   values_ = std::move(parsed.values);
-}
-
-bool KeyValueStore::StampOf(const std::string& path, FileStamp* stamp) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  stamp->device = static_cast<unsigned long long>(st.st_dev);
-  stamp->inode = static_cast<unsigned long long>(st.st_ino);
-  stamp->size = static_cast<long long>(st.st_size);
-  stamp->modifiedSeconds = static_cast<long long>(st.st_mtim.tv_sec);
-  stamp->modifiedNanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
-  return true;
 }
 
 bool KeyValueStore::MoveAside(std::string* newPath, std::string* error) {
@@ -255,7 +244,7 @@ bool KeyValueStore::Save() {
   }
   std::string text = ToText(values_);
   FileStamp now;
-  if (onDiskKnown_ && text == onDiskText_ && StampOf(path_, &now) && now == onDiskStamp_) {
+  if (onDiskKnown_ && text == onDiskText_ && StampFile(path_, &now) && now == onDiskStamp_) {
     failures_.Succeeded("Preferences saved to " + path_);
     return true;  // the file holds these very bytes already
   }
@@ -265,7 +254,7 @@ bool KeyValueStore::Save() {
     failures_.Failed("Preferences not saved to " + path_ + ": " + error);
     return false;
   }
-  onDiskKnown_ = StampOf(path_, &onDiskStamp_);
+  onDiskKnown_ = StampFile(path_, &onDiskStamp_);
   if (onDiskKnown_) onDiskText_ = std::move(text);
   failures_.Succeeded("Preferences saved to " + path_);
   return true;

@@ -120,14 +120,6 @@ class KeyValueStore {
   Map values_;
   bool badFilePending_ = false;  // a corrupt prefs.json could not be moved aside yet
   // What prefs.json held at the last successful read or write, and which file it was then.
-  struct FileStamp {
-    unsigned long long device = 0, inode = 0;
-    long long size = -1;
-    long long modifiedSeconds = 0, modifiedNanoseconds = 0;  // apart: any stored time fits
-    bool operator==(const FileStamp&) const = default;
-  };
-  // The identity of the file at `path` now; false when it cannot be examined (missing, say).
-  static bool StampOf(const std::string& path, FileStamp* stamp);
   bool onDiskKnown_ = false;
   std::string onDiskText_;
   FileStamp onDiskStamp_;

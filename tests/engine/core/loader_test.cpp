@@ -2,6 +2,9 @@
 // line, column and JSON pointer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "engine/core/engine.h"
 #include "engine/core/event_list.h"
 #include "engine/core/math_traits.h"
@@ -223,6 +226,24 @@ TEST_F(LoaderTest, FilesReadAheadOfASceneLoadAreTheFilesItLoads) {
   engine->LoadScene(1);
   engine->Step(0.01f);
   EXPECT_EQ(text(), withAhead);
+}
+
+// A file's time of change is kept as seconds and nanoseconds apart: one set centuries ahead (past
+// what nanoseconds since 1970 count in 64 bits) is read ahead and taken like any other.
+TEST_F(LoaderTest, AFileReadAheadWhoseTimeIsCenturiesAheadIsTakenByTheLoad) {
+  WriteAsset("a.json", R"({"objects": [{"name": "Splash"}]})");
+  const std::string far = WriteAsset("b.json", R"({"objects": [{"name": "Far"}]})");
+  const timespec times[2] = {{12000000000, 0}, {12000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, far.c_str(), times, 0), 0);
+  engine->SetBuildScenes({"a.json", "b.json"});
+  ASSERT_TRUE(engine->LoadSceneNow(0));
+  engine->PrepareSceneLoad(1);
+  for (int frames = 0; frames < 10 && !engine->filesAhead().done(); ++frames) engine->Step(0.01f);
+  ASSERT_TRUE(engine->filesAhead().done());
+  engine->LoadScene(1);
+  engine->Step(0.01f);
+  EXPECT_TRUE(engine->FindObjectByName("Far"));
+  EXPECT_EQ(engine->filesAhead().held(), 0u);
 }
 
 }  // namespace
