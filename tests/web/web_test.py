@@ -445,15 +445,37 @@ def new_build(game, checks, served):
     checks.check(kept == ["traproad-next"], "the new build runs with only its own kept files", str(kept))
 
 
+# What the site's origin still stores, asked from one of its plain files (no game runs there).
+LEFT_IN_STORAGE = ("(async () => ({databases: (await indexedDB.databases()).map((d) => d.name),"
+                   " local: localStorage.length}))()")
+EMPTY_STORAGE = ("(async () => { localStorage.clear(); for (const d of await indexedDB.databases())"
+                 " await new Promise((done) => { const r = indexedDB.deleteDatabase(d.name);"
+                 " r.onsuccess = r.onerror = r.onblocked = done; }); return true; })()")
+
+
+def navigate(page, url):
+    page.send("Page.navigate", {"url": url})
+    end = time.monotonic() + 60
+    while page.eval("location.href") != url and time.monotonic() < end:
+        time.sleep(0.05)
+
+
 def clear_site(page, site):
     """Takes the tab off the site first (its page copies the saved files into storage as it goes
     away: after the clearing that would bring them back), then clears every kind of storage of
-    the site's origin, so the next visit is a first one."""
-    page.send("Page.navigate", {"url": "about:blank"})
-    end = time.monotonic() + 60
-    while page.eval("location.href") != "about:blank" and time.monotonic() < end:
-        time.sleep(0.05)
+    the site's origin, so the next visit is a first one. The browser may still be deleting the
+    stored files when the clearing returns: a plain file of the site is opened to see that nothing
+    is left, and whatever is left is removed from there before the next visit."""
+    navigate(page, "about:blank")
     page.send("Storage.clearDataForOrigin", {"origin": site.url.rstrip("/"), "storageTypes": "all"})
+    navigate(page, site.url + "icon.svg")
+    left = page.eval(LEFT_IN_STORAGE)
+    if left["databases"] or left["local"]:
+        print(f"storage left after the clearing: {left}; removed", flush=True)
+        page.eval(EMPTY_STORAGE)
+        left = page.eval(LEFT_IN_STORAGE)
+        assert not left["databases"] and not left["local"], f"the site's storage cannot be emptied: {left}"
+    navigate(page, "about:blank")
 
 
 STORED_LEVEL = ("(() => { const p = '/data/prefs.json'; if (!FS.analyzePath(p).exists) return null;"
