@@ -153,6 +153,7 @@ struct OpenAlBackend::Impl {
   bool decoderOpened = false;  // a voice's decoder was opened in this Advance
   int advances = 0;
   int sourcesAhead = 0;  // made so far
+  ALuint primer = 0;     // a moment of mono silence the sources made ahead are set up with
   int streaming = 0;  // voices that stream now
   VoiceId next = 1;
   bool warnedNoVoice = false;
@@ -428,7 +429,25 @@ struct OpenAlBackend::Impl {
   void MakeSourceAhead() {
     if (advances <= kQuietAdvances || sourcesAhead >= kSourcesAhead) return;
     ++sourcesAhead;
-    if (const ALuint s = NewSource()) freeSources.push_back(s);
+    const ALuint s = NewSource();
+    if (!s) return;
+#ifdef __EMSCRIPTEN__
+    // The browser's sound library sets up a source's positional stage the first time a mono
+    // buffer is put on it, and keeps it once the buffer is taken off: a moment of silence put on
+    // and off here spares the first effect that takes this source that work.
+    if (!primer) {
+      const int16_t silence = 0;
+      alGetError();
+      alGenBuffers(1, &primer);
+      if (alGetError() == AL_NO_ERROR) alBufferData(primer, AL_FORMAT_MONO16, &silence, sizeof silence, rate);
+      if (alGetError() != AL_NO_ERROR) primer = 0;
+    }
+    if (primer) {
+      alSourcei(s, AL_BUFFER, static_cast<ALint>(primer));
+      alSourcei(s, AL_BUFFER, 0);
+    }
+#endif
+    freeSources.push_back(s);
   }
 
   // The stream for a clip's new voice starting at `frame`: the one got ready ahead for its first
@@ -591,6 +610,7 @@ OpenAlBackend::~OpenAlBackend() {
   if (!im.freeSources.empty()) alDeleteSources(static_cast<ALsizei>(im.freeSources.size()), im.freeSources.data());
   for (auto& [clip, b] : im.buffers) alDeleteBuffers(1, &b.id);
   for (auto& s : im.streams) alDeleteBuffers(kStreamBuffers, s->ids);
+  if (im.primer) alDeleteBuffers(1, &im.primer);
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(im.context);
   alcCloseDevice(im.device);
