@@ -98,6 +98,25 @@ bool Program::Build(const char* vs, const char* fs, std::string& log) {
     log += buf;
     return false;
   }
+  // Every uniform's place is asked for here, as the renderer starts, rather than at its first
+  // use: in a browser each question is a call out of the game, and a scene's first draw would
+  // ask them all at once.
+  GLint count = 0, longest = 0;
+  glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+  glGetProgramiv(id, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+  std::string name(static_cast<size_t>(std::max(longest, 1)), '\0');
+  for (GLint i = 0; i < count; ++i) {
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(id, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &size, &type,
+                       name.data());
+    if (length <= 0) continue;
+    std::string uniform(name.data(), static_cast<size_t>(length));
+    // An array is reported as its first element ("u[0]"); it is asked for by its bare name too.
+    if (uniform.size() > 3 && uniform.compare(uniform.size() - 3, 3, "[0]") == 0) uniform.resize(uniform.size() - 3);
+    At(uniform.c_str());
+  }
   return log.empty();
 }
 
@@ -232,6 +251,11 @@ bool Gpu::Init(const RendererSettings& settings, bool handheld, std::string& err
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   sphere = Mesh::Builtin(BuiltinMesh::Sphere);
+  // The built-in shapes most scenes are made of go up now, as the renderer starts, rather than
+  // in the first frame that draws a scene.
+  for (BuiltinMesh kind : {BuiltinMesh::Box, BuiltinMesh::Sphere, BuiltinMesh::Capsule, BuiltinMesh::Cylinder,
+                           BuiltinMesh::Plane, BuiltinMesh::Quad})
+    Upload(Mesh::Builtin(kind));
   return true;
 }
 

@@ -32,12 +32,12 @@ class Browser:
                 "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--no-default-browser-check", "--enable-unsafe-swiftshader", "--mute-audio",
                 "--autoplay-policy=user-gesture-required", "--remote-debugging-pipe",
-                "--user-data-dir=" + profile_dir, "about:blank"]
+                "--user-data-dir=" + profile_dir, "about:blank"] + os.environ.get("XFLAGS","").split()
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium will not start as root with its sandbox
         self.proc = subprocess.Popen(args, preexec_fn=wire, pass_fds=(3, 4, hi_cmd_r, hi_out_w),
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+                                     stdin=subprocess.DEVNULL, stdout=open(os.environ["XERR"], "ab") if os.environ.get("XERR") else subprocess.DEVNULL,
+                                     stderr=open(os.environ["XERR"], "ab") if os.environ.get("XERR") else subprocess.DEVNULL)
         for fd in (cmd_r, out_w, hi_cmd_r, hi_out_w):
             os.close(fd)
         self.out = os.fdopen(cmd_w, "wb", buffering=0)
