@@ -1,10 +1,12 @@
 // What the frame draws, and each camera's share of it: its clear, then its view of the items.
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 #include <tuple>
 
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_pass.h"
 #include "engine/render/renderer.h"
@@ -159,6 +161,34 @@ void ScenePass(Gpu& g, FrameView& frame, const CameraView& view) {
   // Back to front over the opaque image, tested against its depth but leaving it as it is.
   Begin(g.sceneFbo(), frame.size, {.depthTest = true, .blend = true});
   drawList(g.transparent, g.opaque.size(), false);
+}
+
+void WarmUp(Gpu& g) {
+  if (!g.EnsureTargets(1, 1)) return;
+  Gpu::GpuMesh* box = g.Upload(Mesh::Builtin(BuiltinMesh::Box));
+  if (!box) return;
+  RenderStats stats;
+  FrameView frame;
+  frame.stats = &stats;
+  Gpu::Item it{};
+  it.mesh = box;
+  it.texture = g.whiteTexture;
+  it.lit = it.receive = it.casts = true;
+  it.bounds = Mesh::Builtin(BuiltinMesh::Box)->bounds();
+  it.inst = {glm::mat4(1.f), glm::vec4(1), glm::vec4(0)};
+  g.items.assign(2, it);
+  g.items[1].transparent = true;  // the back-to-front part too
+  g.seen.assign(g.items.size(), 0);
+  CameraView view;
+  view.position = {0, 0, -3};
+  view.viewProj = glm::perspective(1.f, 1.f, 0.1f, 10.f) *
+                  glm::lookAt(view.position, glm::vec3(0), glm::vec3(0, 1, 0));
+  ScenePass(g, frame, view);
+  g.items.clear();
+  g.seen.clear();
+  g.opaque.clear();
+  g.transparent.clear();
+  g.instances.clear();
 }
 
 }  // namespace eng::render

@@ -74,6 +74,10 @@ bool ViewOf(const Camera& camera, float aspect, CameraView& view);
 // on unit 1); binds the program.
 void SetLighting(Gpu& gpu, const FrameView& frame);
 
+// A scene's draw done once as the renderer starts, onto targets the first frame clears and
+// remakes: a browser compiles the drawing code and the GPU programs at their first use, which
+// would otherwise all fall in the first frame that shows a scene.
+void WarmUp(Gpu& gpu);
 void CollectScene(Gpu& gpu, FrameView& frame);
 void ShadowPass(Gpu& gpu, FrameView& frame);
 void ClearPass(Gpu& gpu, const FrameView& frame);

@@ -22,7 +22,10 @@ std::unique_ptr<Renderer> Renderer::Create(Engine& engine, const RendererSetting
   if (window) {
     auto r = std::unique_ptr<Renderer>(new Renderer(engine, std::move(window)));
     r->gpu_ = std::make_unique<render::Gpu>();
-    if (r->gpu_->Init(settings, r->window_->handheld(), why)) return r;
+    if (r->gpu_->Init(settings, r->window_->handheld(), why)) {
+      render::WarmUp(*r->gpu_);
+      return r;
+    }
   }
   Log::Error("Renderer: " + why);
   if (error) *error = why;
