@@ -32,12 +32,19 @@ class Browser:
                 "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--no-default-browser-check", "--enable-unsafe-swiftshader", "--mute-audio",
                 "--autoplay-policy=user-gesture-required", "--remote-debugging-pipe",
-                "--user-data-dir=" + profile_dir, "about:blank"] + os.environ.get("XFLAGS","").split()
+                "--user-data-dir=" + profile_dir, "about:blank"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium will not start as root with its sandbox
+        # For measuring by hand: TRAPROAD_BROWSER_FLAGS adds flags (say
+        # "--js-flags=--trace-wasm-compilation-times"), TRAPROAD_BROWSER_LOG names a file that
+        # takes the browser's own output.
+        args += os.environ.get("TRAPROAD_BROWSER_FLAGS", "").split()
+        log_path = os.environ.get("TRAPROAD_BROWSER_LOG")
+        log = open(log_path, "ab") if log_path else subprocess.DEVNULL
         self.proc = subprocess.Popen(args, preexec_fn=wire, pass_fds=(3, 4, hi_cmd_r, hi_out_w),
-                                     stdin=subprocess.DEVNULL, stdout=open(os.environ["XERR"], "ab") if os.environ.get("XERR") else subprocess.DEVNULL,
-                                     stderr=open(os.environ["XERR"], "ab") if os.environ.get("XERR") else subprocess.DEVNULL)
+                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        if log_path:
+            log.close()
         for fd in (cmd_r, out_w, hi_cmd_r, hi_out_w):
             os.close(fd)
         self.out = os.fdopen(cmd_w, "wb", buffering=0)
