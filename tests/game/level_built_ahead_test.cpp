@@ -181,6 +181,35 @@ TEST_F(LevelBuiltAheadGameTest, TheLargestLevelBuiltAheadPlaysAndWinsAsWhenBuilt
   EXPECT_EQ(plain.storedLevel, 0);
 }
 
+TEST_F(LevelBuiltAheadGameTest, AtThirtyFramesASecondTheLevelIsNotAskedForAndFasterItIsBuiltByTheLoad) {
+  // At 30 frames a second the scene's own build is not done by its load: nothing is asked for.
+  for (const int fps : {30, 60, 90, 120}) {
+    SCOPED_TRACE(fps);
+    std::filesystem::remove_all(data.path());
+    std::filesystem::create_directories(data.path());
+    ASSERT_TRUE(game_run::StoreProgress(data.str(), {3, 4}));
+    AppOptions options;
+    options.headless = true;
+    options.network = "Online";
+    MakeGameEngine(options);
+    ASSERT_TRUE(engine->LoadSceneNow(0));
+    size_t held = 0;
+    bool built = false;
+    for (int frame = 0; frame < 4 * fps && engine->scenes()[0]->buildIndex() != 1; ++frame) {
+      held = engine->copiesHeld();
+      built = held == 1 && engine->heldCopy(0).done();
+      engine->Step(1.f / static_cast<float>(fps));
+    }
+    ASSERT_EQ(engine->scenes()[0]->buildIndex(), 1);
+    EXPECT_EQ(held, fps == 30 ? 0u : 1u);
+    EXPECT_EQ(built, fps != 30);
+    engine->Step(1.f / static_cast<float>(fps));
+    EXPECT_EQ(engine->copiesHeld(), 0u);
+    ASSERT_TRUE(GameManager::Instance());
+    EXPECT_TRUE(engine->FindObjectByName("Chapter3_Level4"));
+  }
+}
+
 // The program itself, from its start, with the stored level the largest: the level built behind the
 // menu is that level, and its script wins it (its last press takes the next chapter's first level).
 TEST(LevelBuiltAheadProgramTest, TheProgramBuildsTheStoredLargestLevelAndItsScriptWinsIt) {
