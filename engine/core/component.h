@@ -15,6 +15,10 @@
 //   Contacts       OnTriggerEnter/Stay/Exit and OnCollisionEnter/Stay/Exit (3D and 2D),
 //                  delivered after the physics step that found them.
 //   OnPause/OnFocus when the application pauses or loses focus; OnValidate after loading.
+//   OnBuiltAhead   once, when its scene has been built ahead of its load (Engine::PrepareSceneLoad)
+//                  and waits for it; never in a plain load. No other hook has run: it may read its
+//                  fields and the store and ask the engine to build copies ahead (PrepareCopy),
+//                  nothing else.
 // A component may destroy anything, create objects and add components from any hook; such
 // changes never disturb the walk in progress.
 #include <cstdint>
@@ -113,6 +117,7 @@ class Component : public Handleable {
   virtual void OnPause(bool /*paused*/) {}
   virtual void OnFocus(bool /*focused*/) {}
   virtual void OnValidate() {}
+  virtual void OnBuiltAhead() {}
 
  private:
   friend class Engine;

@@ -84,6 +84,7 @@ Engine::~Engine() {
   if (const int signal = quitSignal)
     Log::Info(signal == SIGINT ? "SIGINT: the game ends as after a quit" : "SIGTERM: the game ends as after a quit");
   DropPrepared();
+  copies_.clear();
   // Tear down scenes first so components can still reach modules in their destroy hooks.
   UnloadScenes();
   persistent_->unloading_ = true;
@@ -139,7 +140,13 @@ void Engine::PrepareNext() {
   // that is not read yet is read by its build, and then not again here). The part comes first, so
   // a frame's build sees the files as they were when the frame began. Where the scene's files may
   // still be on their way (the sounds, in the browser), the build waits for them as its load would.
-  if (prepared_ && !prepared_->done() && (!sceneLoadGate_ || sceneLoadGate_())) prepared_->Step(kBuildAheadPerFrame);
+  // Once the scene is built its components may ask for copies (OnBuiltAhead), which the frames
+  // after build the same way, one at a time in the order asked for.
+  SceneBuild* next = prepared_ && !prepared_->done() ? prepared_.get() : nullptr;
+  for (size_t i = 0; !next && i < copies_.size(); ++i)
+    if (!copies_[i].build->done()) next = copies_[i].build.get();
+  if (next && (!sceneLoadGate_ || sceneLoadGate_()) && next->Step(kBuildAheadPerFrame) && next == prepared_.get())
+    prepared_->AnnounceBuilt();
   if (!filesAhead_->done()) filesAhead_->ReadNext(*assets_);
   if (preparing_ >= 0 && !prepared_) {
     prepared_ = SceneBuild::Start(*this, buildScenes_[static_cast<size_t>(preparing_)], preparing_);
@@ -150,6 +157,27 @@ void Engine::PrepareNext() {
 void Engine::DropPrepared() {
   preparing_ = -1;
   prepared_.reset();
+  std::erase_if(copies_, [](const HeldCopy& c) { return c.forScene >= 0; });  // its load will not come
+}
+
+void Engine::PrepareCopy(std::shared_ptr<const Template> tmpl, glm::vec3 position, glm::quat rotation) {
+  if (!tmpl) return;
+  for (const HeldCopy& c : copies_)
+    if (c.build->IsCopyOf(*tmpl, position, rotation)) return;  // one Instantiate takes one copy
+  std::unique_ptr<SceneBuild> build = SceneBuild::StartCopy(*this, std::move(tmpl), position, rotation);
+  copies_.push_back({std::move(build), prepared_ ? preparing_ : -1});
+}
+
+std::unique_ptr<SceneBuild> Engine::TakeCopy(const Template& tmpl, glm::vec3 position, glm::quat rotation) {
+  for (auto it = copies_.begin(); it != copies_.end(); ++it) {
+    if (!it->build->IsCopyOf(tmpl, position, rotation)) continue;
+    std::unique_ptr<SceneBuild> build = std::move(it->build);
+    copies_.erase(it);
+    if (build->FilesUnchanged()) return build;
+    build->ForgetChangedFiles();
+    return nullptr;
+  }
+  return nullptr;
 }
 
 Scene* Engine::LoadSceneOrFail(int buildIndex) {
@@ -164,6 +192,7 @@ Scene* Engine::LoadSceneOrFail(int buildIndex) {
 
 void Engine::Fail(const std::string& reason) {
   DropPrepared();
+  copies_.clear();
   Log::Error(reason);
   if (failure_.empty()) failure_ = reason;
   quit_ = true;
@@ -189,6 +218,13 @@ Scene* Engine::LoadSceneFileNow(const std::string& assetPath, int buildIndex) {
     ahead->ForgetChangedFiles();
     ahead.reset();
   }
+  // Copies asked for by the scene built ahead are kept for its load (even a plain one: each copy
+  // checks its own files); the others belonged to the scenes just unloaded.
+  std::erase_if(copies_, [&](HeldCopy& c) {
+    if (c.forScene < 0 || c.forScene != buildIndex) return true;
+    c.forScene = -1;
+    return false;
+  });
   std::vector<std::string> errors;
   Scene* s = ahead ? ahead->Load(&errors) : LoadSceneAsset(*this, assetPath, buildIndex, &errors);
   for (auto& e : errors) Log::Error(e);
@@ -208,17 +244,19 @@ void Engine::UnloadScenes() {
   }
 }
 
-void Engine::KeepAcrossLoads(Object& object) {
+void Engine::KeepAcrossLoads(Object& object) { MoveToScene(object, *persistent_); }
+
+void Engine::MoveToScene(Object& object, Scene& scene) {
   Object* root = &object;
   while (root->parent_) root = root->parent_;
-  if (root->scene_ == persistent_.get()) return;
+  if (root->scene_ == &scene) return;
   auto& from = root->scene_->roots_;
   auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == root; });
   if (it == from.end()) return;
   std::unique_ptr<Object> holder = std::move(*it);
   from.erase(it);
-  root->SetSceneRecursive(persistent_.get());
-  persistent_->roots_.push_back(std::move(holder));
+  root->SetSceneRecursive(&scene);
+  scene.roots_.push_back(std::move(holder));
 }
 
 // ---------------------------------------------------------------- objects

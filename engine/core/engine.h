@@ -15,7 +15,8 @@
 //   8. modules: AfterFrame, then Render
 //   9. end of frame: routines waiting for it, timed destructions, the destroy queue, then (in a
 //      frame that loads no scene) the next file of a scene being prepared, or once they are read
-//      the next part of its build, then a pending scene load
+//      the next part of its build (once it is built, of a copy asked for ahead), then a pending
+//      scene load
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,7 @@ class FilesAhead;
 class KeyValueStore;
 class SceneBuild;
 class Random;
+class Template;
 
 // A piece of the platform that runs at fixed points of the frame.
 class EngineModule {
@@ -122,6 +124,20 @@ class Engine {
   // The scene being built ahead, or null (none asked for, its files still being read, or taken
   // by its load).
   const SceneBuild* preparedBuild() const { return prepared_.get(); }
+  // Builds a copy of `tmpl` ahead, for an Instantiate of it at `position` and `rotation` with no
+  // parent (a component of a scene built ahead asks for it from OnBuiltAhead). Once no scene is
+  // being built ahead, the end of each frame that loads no scene builds a part of it, as it builds
+  // a prepared scene, into a scene held apart; that Instantiate takes it over when the files it
+  // read are unchanged (SceneBuild::LoadCopy), finishing what is left. A copy asked for while a
+  // scene is prepared waits for that scene's load; a scene load after that, a failure or the
+  // engine's end frees it unused, with no hooks.
+  void PrepareCopy(std::shared_ptr<const Template> tmpl, glm::vec3 position, glm::quat rotation);
+  // The copy held for that Instantiate, taken out; null when none is, or when a file it read has
+  // changed since (the copy is then freed and the assets made from that file forgotten).
+  std::unique_ptr<SceneBuild> TakeCopy(const Template& tmpl, glm::vec3 position, glm::quat rotation);
+  // The copies being built or held, in the order asked for.
+  size_t copiesHeld() const { return copies_.size(); }
+  const SceneBuild& heldCopy(size_t index) const { return *copies_[index].build; }
   // Loaded scenes in load order; the persistent scene is not among them.
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
   Scene& persistentScene() { return *persistent_; }
@@ -134,6 +150,8 @@ class Engine {
   void FreeObjects(Scene& scene);
   // Moves a root object (or the root of its tree) to the persistent scene.
   void KeepAcrossLoads(Object& object);
+  // Moves a root object (or the root of its tree) to the end of `scene`'s roots.
+  void MoveToScene(Object& object, Scene& scene);
 
   // ---- objects ----
   Object& CreateObject(std::string name, Transform* parent = nullptr);
@@ -264,6 +282,11 @@ class Engine {
   uint64_t filesAheadFrom_ = 0;  // the first frame whose end reads ahead
   int preparing_ = -1;           // the build index being prepared, -1 for none
   std::unique_ptr<SceneBuild> prepared_;
+  struct HeldCopy {
+    std::unique_ptr<SceneBuild> build;
+    int forScene;  // the build index of the prepared scene whose load it waits for, -1 once loaded
+  };
+  std::vector<HeldCopy> copies_;
   void PrepareNext();
   void DropPrepared();
 

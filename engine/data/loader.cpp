@@ -44,13 +44,23 @@ class FileReadContext : public ReadContext {
   std::vector<std::string>& errors_;
 };
 
+// A component whose fields wait for pass 2, and its entry in the file.
+struct PendingFields {
+  Ref<Component> component;
+  const nlohmann::json* json;
+};
+
 class Builder {
  public:
-  // Roots go to `scene`, or without one to the engine's newest scene.
-  Builder(Engine& engine, const JsonDoc& doc, std::vector<std::string>& errors, int depth, Scene* scene = nullptr)
+  // Roots go to `scene`, or without one to the engine's newest scene. Components waiting for
+  // their fields go on `pending` (a build done over several frames keeps its own, so two of them
+  // never mix theirs), or on the list kept for builds done at once.
+  Builder(Engine& engine, const JsonDoc& doc, std::vector<std::string>& errors, int depth, Scene* scene = nullptr,
+          std::vector<PendingFields>* pending = nullptr)
       : engine_(engine), doc_(doc), errors_(errors), ctx_(doc, &engine.assets(), errors), depth_(depth),
-        scene_(scene), pendingFirst_(Pending().size()), fieldsAt_(pendingFirst_), checksAt_(pendingFirst_) {}
-  ~Builder() { Pending().resize(pendingFirst_); }
+        scene_(scene), pending_(pending ? *pending : KeptPending()), pendingFirst_(pending_.size()),
+        fieldsAt_(pendingFirst_), checksAt_(pendingFirst_) {}
+  ~Builder() { pending_.resize(pendingFirst_); }
 
   // Pass 1: objects and components, the entry's whole subtree.
   Object* BuildObject(const nlohmann::json& j, const JsonPath& ptr, Transform* parent) {
@@ -72,6 +82,7 @@ class Builder {
   void QueueRoots(const nlohmann::json& list) {
     for (size_t i = list.size(); i-- > 0;) queued_.push_back({&list[i], {}, true});
   }
+  void QueueRoot(const nlohmann::json& entry) { queued_.push_back({&entry, {}, true}); }
   bool BuildQueued(size_t& amount, std::vector<Ref<Object>>& roots) {
     for (; amount > 0 && !queued_.empty(); --amount) {
       // A template is a file a build ahead takes from the files read ahead once they are all in.
@@ -177,7 +188,7 @@ class Builder {
   // The same a part at a time: `amount` fields or components' checks at most per call. True
   // once done.
   bool ReadFields(size_t& amount) {
-    auto& pending = Pending();
+    auto& pending = pending_;
     while (amount > 0 && fieldsAt_ < pending.size())
       if (ReadComponentFields(pending[fieldsAt_], keyAt_, amount)) {
         ++fieldsAt_;
@@ -193,13 +204,9 @@ class Builder {
   }
 
  private:
-  // Components whose fields wait for pass 2. One kept list for every builder: a nested
-  // template's builder stacks its entries on its parent's and takes them back when done.
-  struct PendingFields {
-    Ref<Component> component;
-    const nlohmann::json* json;  // the component's entry in the file
-  };
-  static std::vector<PendingFields>& Pending() {
+  // One kept list for the builds done at once: a nested template's builder stacks its entries on
+  // its parent's and takes them back when done, so building allocates nothing of its own once warm.
+  static std::vector<PendingFields>& KeptPending() {
     static std::vector<PendingFields> list;
     return list;
   }
@@ -268,7 +275,7 @@ class Builder {
       return Err(ptr.Verbatim("type"), "unknown component type \"" + typeName + "\"");
     Component* c = o.AddComponent(*type);
     if (auto it = j.find("id"); it != j.end()) Register(*it, ptr.Verbatim("id"), &o, c);
-    Pending().push_back({c, &j});
+    pending_.push_back({c, &j});
   }
 
   Object* BuildNested(const nlohmann::json& path, const JsonPath& ptr, Transform* parent) {
@@ -287,7 +294,7 @@ class Builder {
                    (errs.empty() ? "" : ": " + errs.front()));
       return nullptr;
     }
-    Builder nested(engine_, tmpl->doc(), errors_, depth_ + 1, scene_);
+    Builder nested(engine_, tmpl->doc(), errors_, depth_ + 1, scene_, &pending_);
     Object* o = nested.BuildObject(tmpl->doc().root, JsonPath(), parent);
     nested.ReadFields();
     return o;
@@ -299,7 +306,8 @@ class Builder {
   FileReadContext ctx_;
   int depth_;
   Scene* scene_;
-  size_t pendingFirst_;  // this builder's part of Pending() starts here
+  std::vector<PendingFields>& pending_;
+  size_t pendingFirst_;  // this builder's part of pending_ starts here
   size_t fieldsAt_, checksAt_;  // the next component of pass 2 to read, to check
   size_t keyAt_ = 0;            // the next key of the entry of the component being read
   std::vector<Queued> queued_;  // pass 1's entries still to build, the next at the back
@@ -480,6 +488,9 @@ glm::quat Template::rotation() const {
 Object* Instantiate(Engine& engine, const Template& tmpl, std::optional<glm::vec3> position,
                     std::optional<glm::quat> rotation, Transform* parent, std::vector<std::string>* errors,
                     BuildOptions options) {
+  if (!parent && position && rotation)
+    if (std::unique_ptr<SceneBuild> copy = engine.TakeCopy(tmpl, *position, *rotation))
+      return copy->LoadCopy(errors, options);
   std::vector<std::string> local;
   std::vector<std::string>& errs = errors ? *errors : local;
   Object* root = nullptr;
@@ -515,6 +526,11 @@ struct SceneBuildWork {
   std::vector<std::string> errors;
   std::vector<LogLine> logged;   // what a build ahead logged, for its load to log
   std::vector<FileRead> files;   // what a build ahead read
+  std::vector<PendingFields> pending;  // a build ahead's components waiting for their fields
+  // A copy's template (kept alive, so no other can take its address) and pose.
+  std::shared_ptr<const Template> copyOf;
+  glm::vec3 position{0};
+  glm::quat rotation{1, 0, 0, 0};
   std::optional<Builder> builder;
   std::vector<Ref<Object>> roots;
   bool built = false;
@@ -530,7 +546,7 @@ std::string SceneName(const JsonDoc& doc, const std::string& assetPath) {
 // Checks the scene's keys and queues its objects; `w.scene` is where its roots go.
 void BeginBuild(SceneBuildWork& w) {
   const JsonDoc& doc = *w.doc;
-  w.builder.emplace(w.engine, doc, w.errors, 0, w.scene);
+  w.builder.emplace(w.engine, doc, w.errors, 0, w.scene, w.ahead ? &w.pending : nullptr);
   const JsonPath root;
   for (auto it = doc.root.begin(); it != doc.root.end(); ++it)
     if (it.key() != "name" && it.key() != "objects")
@@ -555,6 +571,17 @@ struct AheadScope {
   std::vector<FileRead>* outer;
   std::optional<LogHold> hold;
 };
+
+// At the load that takes a build over: the lines its work logged, then its errors, as a plain load
+// gives them.
+void ReportHeld(SceneBuildWork& w, std::vector<std::string>* errors) {
+  for (const LogLine& line : w.logged) Log::Write(line.level, line.text);
+  w.logged.clear();
+  if (errors)
+    errors->insert(errors->end(), w.errors.begin(), w.errors.end());
+  else
+    for (auto& e : w.errors) Log::Error(e);
+}
 
 }  // namespace
 
@@ -587,6 +614,22 @@ std::unique_ptr<SceneBuild> SceneBuild::Start(Engine& engine, const std::string&
   w->scene = w->held.get();
   BeginBuild(*w);
   w->builder->WaitForFiles(&engine.filesAhead());
+  return std::make_unique<SceneBuild>(std::move(w));
+}
+
+std::unique_ptr<SceneBuild> SceneBuild::StartCopy(Engine& engine, std::shared_ptr<const Template> tmpl,
+                                                  glm::vec3 position, glm::quat rotation) {
+  if (!tmpl) return nullptr;
+  auto w = std::make_unique<SceneBuildWork>(engine, JsonDoc{}, tmpl->doc().file, -1);
+  w->ahead = true;
+  w->doc = &tmpl->doc();
+  w->copyOf = std::move(tmpl);
+  w->position = position;
+  w->rotation = rotation;
+  w->held = std::make_unique<Scene>("Copy", -1, w->path);
+  w->scene = w->held.get();
+  w->builder.emplace(engine, *w->doc, w->errors, 0, w->scene, &w->pending);
+  w->builder->QueueRoot(w->doc->root);
   return std::make_unique<SceneBuild>(std::move(w));
 }
 
@@ -626,18 +669,43 @@ Scene* SceneBuild::Load(std::vector<std::string>* errors, BuildOptions options) 
   w.builder.reset();
   if (w.shared) w.engine.filesAhead().Drop(w.engine.assets().Resolve(w.path));  // read for this load
   Scene* scene = w.held ? &w.engine.AddScene(std::move(w.held)) : w.scene;
-  for (const LogLine& line : w.logged) Log::Write(line.level, line.text);
-  w.logged.clear();
-  if (errors)
-    errors->insert(errors->end(), w.errors.begin(), w.errors.end());
-  else
-    for (auto& e : w.errors) Log::Error(e);
+  ReportHeld(w, errors);
   if (options.activate) {
     // Creation hooks of the whole scene first, then enable hooks.
     for (auto& r : w.roots)
       if (Object* o = r.get()) w.engine.ActivateBuilt(*o);
   }
   return scene;
+}
+
+void SceneBuild::AnnounceBuilt() {
+  SceneBuildWork& w = *work_;
+  AheadScope scope(w);
+  // By index: a hook may only read and ask for copies, but nothing it does may break the walk.
+  std::function<void(Object&)> visit = [&](Object& o) {
+    for (size_t i = 0; i < o.components().size(); ++i) o.components()[i]->OnBuiltAhead();
+    for (size_t i = 0; i < o.children().size(); ++i) visit(*o.children()[i]);
+  };
+  for (size_t i = 0; i < w.scene->roots().size(); ++i) visit(*w.scene->roots()[i]);
+}
+
+bool SceneBuild::IsCopyOf(const Template& tmpl, glm::vec3 position, glm::quat rotation) const {
+  const SceneBuildWork& w = *work_;
+  return w.copyOf.get() == &tmpl && w.position == position && w.rotation == rotation;
+}
+
+Object* SceneBuild::LoadCopy(std::vector<std::string>* errors, BuildOptions options) {
+  SceneBuildWork& w = *work_;
+  Finish();
+  w.builder.reset();
+  Object* root = w.roots.empty() ? nullptr : w.roots.front().get();
+  if (root) w.engine.MoveToScene(*root, w.engine.activeScene());
+  ReportHeld(w, errors);
+  if (!root) return nullptr;
+  root->transform().SetLocalPosition(w.position);
+  root->transform().SetLocalRotation(w.rotation);
+  if (options.activate) w.engine.ActivateBuilt(*root);
+  return root;
 }
 
 namespace {

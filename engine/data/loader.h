@@ -97,11 +97,18 @@ struct BuildOptions {
 // then. Freed unloaded, its components get no hooks, as those of any tree never activated.
 struct SceneBuildWork;  // what a build holds (engine/data/loader.cpp)
 
+//
+// A copy of a template is built the same way (StartCopy): its root and every object under it go
+// into the held scene, with the fields, checks, files read and lines logged of a plain
+// Instantiate, until the Instantiate it was made for takes it over (LoadCopy).
 class SceneBuild {
  public:
   // Reads the scene file and begins; null when it cannot be read or is not a scene (the plain
   // load then says why).
   static std::unique_ptr<SceneBuild> Start(Engine& engine, const std::string& assetPath, int buildIndex);
+  // Begins a copy of `tmpl` for an Instantiate at `position` and `rotation` with no parent.
+  static std::unique_ptr<SceneBuild> StartCopy(Engine& engine, std::shared_ptr<const Template> tmpl,
+                                               glm::vec3 position, glm::quat rotation);
   ~SceneBuild();
   SceneBuild(const SceneBuild&) = delete;
   SceneBuild& operator=(const SceneBuild&) = delete;
@@ -125,6 +132,18 @@ class SceneBuild {
   // creation and enable hooks as a load does; the build's errors go to `errors` (or the log).
   Scene* Load(std::vector<std::string>* errors, BuildOptions options = {});
 
+  // Runs every component's OnBuiltAhead, in hierarchy order, once the build is done ahead of its
+  // load; what they log is held with the build's lines.
+  void AnnounceBuilt();
+
+  // A copy's: whether it is the one an Instantiate of `tmpl` at `position` and `rotation` with no
+  // parent would build.
+  bool IsCopyOf(const Template& tmpl, glm::vec3 position, glm::quat rotation) const;
+  // Finishes the copy, moves its root to the end of the active scene, logs the lines held and
+  // reports the errors as Instantiate does, places the root and runs its hooks; the root, or null
+  // when the template's root entry built nothing.
+  Object* LoadCopy(std::vector<std::string>* errors, BuildOptions options = {});
+
  private:
   std::unique_ptr<SceneBuildWork> work_;
 
@@ -142,7 +161,9 @@ Scene* LoadSceneDoc(Engine& engine, const JsonDoc& doc, const std::string& asset
                     std::vector<std::string>* errors, BuildOptions options = {});
 
 // Instantiates a template. Without a position/rotation the template's own pose is kept. With a
-// parent the pose is the local pose under it.
+// parent the pose is the local pose under it. A copy of the same template object with the same
+// position and rotation and no parent, built ahead (Engine::PrepareCopy) from files still as they
+// were read, is taken over instead: the same tree, fields, lines, errors and hooks.
 Object* Instantiate(Engine& engine, const Template& tmpl, std::optional<glm::vec3> position = {},
                     std::optional<glm::quat> rotation = {}, Transform* parent = nullptr,
                     std::vector<std::string>* errors = nullptr, BuildOptions options = {});

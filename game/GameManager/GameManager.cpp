@@ -91,21 +91,35 @@ const ChapterData* GameManager::Chapter(int index) const {
 
 static int LevelCountOf(const ChapterData* c) { return c ? c->LevelCount() : 0; }
 
-void GameManager::LoadProgress() {
-  eng::KeyValueStore& store = engine().store();
-  currentChapterIndex = store.GetInt(SAVE_KEY_CHAPTER, 0);
-  currentLevelIndex = store.GetInt(SAVE_KEY_LEVEL, 0);
+void GameManager::LoadProgress() { ReadProgress(currentChapterIndex, currentLevelIndex, true); }
+
+void GameManager::ReadProgress(int& chapter, int& level, bool warn) const {
+  const eng::KeyValueStore& store = engine().store();
+  chapter = store.GetInt(SAVE_KEY_CHAPTER, 0);
+  level = store.GetInt(SAVE_KEY_LEVEL, 0);
   if (chapters.empty()) return;
   // Stored indices outside the chapters and levels there are now are held to the nearest one.
   auto hold = [&](int& index, int last, const char* key) {
     const int held = std::clamp(index, 0, last);
-    if (held != index)
+    if (held != index && warn)
       eng::Log::Warning(eng::Format("Kayıtlı \"{0}\" değeri {1}, 0..{2} aralığının dışında; {3} kullanılıyor.", key,
                                     index, last, held));
     index = held;
   };
-  hold(currentChapterIndex, static_cast<int>(chapters.size()) - 1, SAVE_KEY_CHAPTER);
-  hold(currentLevelIndex, std::max(0, LevelCountOf(Chapter(currentChapterIndex)) - 1), SAVE_KEY_LEVEL);
+  hold(chapter, static_cast<int>(chapters.size()) - 1, SAVE_KEY_CHAPTER);
+  hold(level, std::max(0, LevelCountOf(Chapter(chapter)) - 1), SAVE_KEY_LEVEL);
+}
+
+// The first frame builds the stored level behind the menu (OnFirstFrame): its objects can be built
+// over the loading screen's frames, as the scene was, and that build takes them over.
+void GameManager::OnBuiltAhead() {
+  if (!isActiveAndEnabled()) return;  // no first frame to build it in
+  int chapter = 0, level = 0;
+  ReadProgress(chapter, level, false);
+  const ChapterData* data = Chapter(chapter);
+  if (!data || level < 0 || level >= data->LevelCount()) return;
+  const std::shared_ptr<eng::Template>& tmpl = data->LevelTemplates()[static_cast<size_t>(level)];
+  if (tmpl) engine().PrepareCopy(tmpl, tmpl->position(), glm::quat(1, 0, 0, 0));
 }
 
 void GameManager::StoreProgress(int chapter, int level) {

@@ -6,6 +6,10 @@
 // interstitial), advance with the progress stored (wrapping to the first chapter after the last),
 // skip and the way back to the menu.
 //
+// The stored level is built on the first frame, behind the menu. When the game scene is built
+// ahead (the loading screen's frames), the manager asks for that level's copy to be built ahead
+// too (OnBuiltAhead); the first frame's build then takes it over, with the same result.
+//
 // Prop areas inside a level's template are scattered whenever that level is built: afresh at a
 // start, an advance or a jump to a level, and the same as before at a retry or restart, so the
 // scenery stays put while the player tries a level again. The scene's own prop spawner
@@ -82,6 +86,7 @@ class GameManager : public eng::Component {
 
   eng::Object* currentLevel() const { return currentLevelInstance.get(); }
 
+  void OnBuiltAhead() override;
   void OnCreate() override;
   void OnFirstFrame() override;
   void OnDestroy() override;
@@ -90,6 +95,9 @@ class GameManager : public eng::Component {
 
  private:
   void LoadProgress();
+  // The stored chapter and level, held to the chapters and levels there are (with a warning for
+  // each held one when `warn`).
+  void ReadProgress(int& chapter, int& level, bool warn) const;
   void SaveProgress();
   // Puts the indices in the store's memory (SaveProgress writes it to disk).
   void StoreProgress(int chapter, int level);
