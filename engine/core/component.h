@@ -16,9 +16,11 @@
 //                  delivered after the physics step that found them.
 //   OnPause/OnFocus when the application pauses or loses focus; OnValidate after loading.
 //   OnBuiltAhead   once, when its scene has been built ahead of its load (Engine::PrepareSceneLoad)
-//                  and waits for it; never in a plain load. No other hook has run: it may read its
-//                  fields and the store and ask the engine to build copies ahead (PrepareCopy),
-//                  nothing else.
+//                  and waits for it, or the copy it is part of has been built ahead of the
+//                  Instantiate that takes it (Engine::PrepareCopy); never in a plain build. No
+//                  other hook has run: it may read its fields and the store, ask the engine to
+//                  build copies ahead and work out what its own first use will need (a template's
+//                  prepared build), nothing else.
 // A component may destroy anything, create objects and add components from any hook; such
 // changes never disturb the walk in progress.
 #include <cstdint>

@@ -141,12 +141,12 @@ void Engine::PrepareNext() {
   // a frame's build sees the files as they were when the frame began. Where the scene's files may
   // still be on their way (the sounds, in the browser), the build waits for them as its load would.
   // Once the scene is built its components may ask for copies (OnBuiltAhead), which the frames
-  // after build the same way, one at a time in the order asked for.
+  // after build the same way, one at a time in the order asked for; a finished copy's components
+  // are told so too.
   SceneBuild* next = prepared_ && !prepared_->done() ? prepared_.get() : nullptr;
   for (size_t i = 0; !next && i < copies_.size(); ++i)
     if (!copies_[i].build->done()) next = copies_[i].build.get();
-  if (next && (!sceneLoadGate_ || sceneLoadGate_()) && next->Step(kBuildAheadPerFrame) && next == prepared_.get())
-    prepared_->AnnounceBuilt();
+  if (next && (!sceneLoadGate_ || sceneLoadGate_()) && next->Step(kBuildAheadPerFrame)) next->AnnounceBuilt();
   if (!filesAhead_->done()) filesAhead_->ReadNext(*assets_);
   if (preparing_ >= 0 && !prepared_) {
     prepared_ = SceneBuild::Start(*this, buildScenes_[static_cast<size_t>(preparing_)], preparing_);

@@ -165,3 +165,7 @@ bool AreaPropSpawner::IsTooCloseToExisting(glm::vec3 w) const {
   }
   return false;
 }
+
+void AreaPropSpawner::OnBuiltAhead() {
+  if (propTemplate && !preparedProp_) preparedProp_ = eng::PreparedTemplate::Prepare(engine(), propTemplate);
+}

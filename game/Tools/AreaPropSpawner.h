@@ -44,6 +44,9 @@ class AreaPropSpawner : public eng::Component, public eng::DebugDrawable {
   void ClearSpawnedObjects();
 
   void OnDrawDebug(eng::DebugDraw& draw) override;
+  // Built ahead (a level's copy made over the loading screen's frames): the template's build is
+  // worked out now, so the first scatter only replays it.
+  void OnBuiltAhead() override;
 
   // ---- designer settings (all public, as the level tools set them) ----
   std::shared_ptr<eng::Template> propTemplate;

@@ -69,6 +69,15 @@ class CopyAsker : public Component {
   }
 };
 
+// Counts how often it is told its copy was built ahead; it logs nothing, so a log compared with a
+// plain build's stays the same.
+int g_told = 0;
+class AheadTold : public Component {
+ public:
+  static void Reflect(TypeBuilder<AheadTold>&) {}
+  void OnBuiltAhead() override { ++g_told; }
+};
+
 // A level of 12 rows (enough for a few frames of building ahead), a nested part, a bad field and a
 // reference inside it.
 std::string LevelText() {
@@ -89,6 +98,7 @@ class CopyAheadTest : public testing_support::EngineTest {
     EngineTest::SetUp();
     Registry::Get().Register<CopyProbe>("CopyProbe");
     Registry::Get().Register<CopyAsker>("CopyAsker");
+    Registry::Get().Register<AheadTold>("AheadTold");
     WriteFiles();
   }
   void WriteFiles(const std::string& offset = "[0, 0, 0]") {
@@ -142,6 +152,28 @@ class CopyAheadTest : public testing_support::EngineTest {
     return out;
   }
 };
+
+TEST_F(CopyAheadTest, ACopysComponentsAreToldOnceWhenItIsCompleteAheadOnly) {
+  // A component of the nested part: told once when the copy is complete before its Instantiate
+  // (a prop scatter works out its template there), never when that Instantiate has to finish it,
+  // nor in a plain build.
+  WriteAsset("t/part.json", R"({"name": "Part", "components": [{"type": "AheadTold"}]})");
+  struct Case {
+    bool prepare;
+    int steps;
+    int toldAhead;
+  };
+  for (const Case c : {Case{true, 12, 1}, Case{true, 2, 0}, Case{false, 12, 0}}) {
+    SCOPED_TRACE(std::to_string(c.prepare) + " " + std::to_string(c.steps));
+    g_told = 0;
+    Begin(c.prepare, c.steps);
+    EXPECT_EQ(g_told, c.toldAhead);
+    if (c.toldAhead) Frames(3);  // a complete copy's later frames tell it no more
+    LoadGame();
+    EXPECT_EQ(g_told, c.toldAhead);
+    EXPECT_TRUE(engine->FindObjectByName("Part"));
+  }
+}
 
 TEST_F(CopyAheadTest, ACopyTakenOverGivesThePlainInstantiatesTreeReportsAndHooks) {
   // Taken over before its build began, part-built and complete.
