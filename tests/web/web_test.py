@@ -372,6 +372,9 @@ GAME_MANAGER = ("(() => { const d = Module.inspect(); const f = (o) => o.compone
                 " for (const s of d.scenes) for (const o of s.objects) { const c = f(o); if (c) return c.fields; }"
                 " return null; })()")
 MENU = f"(() => {{ const d = Module.inspect(); return JSON.stringify(d).includes({json.dumps(PLAY)}); }})()"
+# The game manager once its first frame has read the stored progress and built that level: the
+# menu's objects are in the scene from its load, a frame before.
+GAME_MANAGER_STARTED = ("(() => { const g = " + GAME_MANAGER + "; return g && g.currentLevelInstance ? g : null; })()")
 
 
 def offline_start(game, checks, site):
@@ -551,7 +554,7 @@ def ways_out(browser, game, checks, site):
             again.open(site.url + f"index.html?seed={SEED}&network=Online")
             again.started()
             again.wait(MENU, 120, "no main menu on the next visit")
-            gm = again.wait(GAME_MANAGER, 120, "no game manager on the next visit")
+            gm = again.wait(GAME_MANAGER_STARTED, 120, "no game manager on the next visit")
             checks.check(gm.get("currentChapterIndex") == 0 and gm.get("currentLevelIndex") == 1,
                          f"{way} at the {moment}: the next visit offers the next level",
                          f"chapter {gm.get('currentChapterIndex')} level {gm.get('currentLevelIndex')}")
@@ -673,7 +676,7 @@ def main():
         game.started()
         game.wait(f"(() => {{ const d = Module.inspect(); return JSON.stringify(d).includes({json.dumps(PLAY)}); }})()",
                   120, "no main menu after the reload")
-        gm = game.wait(GAME_MANAGER, 120, "no game manager after the reload")
+        gm = game.wait(GAME_MANAGER_STARTED, 120, "no game manager after the reload")
         checks.check(gm.get("currentChapterIndex") == 0 and gm.get("currentLevelIndex") == 1,
                      "after a reload the game starts at the next level",
                      f"chapter {gm.get('currentChapterIndex')} level {gm.get('currentLevelIndex')}")
