@@ -433,8 +433,9 @@ struct OpenAlBackend::Impl {
     if (!s) return;
 #ifdef __EMSCRIPTEN__
     // The browser's sound library sets up a source's positional stage the first time a mono
-    // buffer is put on it, and keeps it once the buffer is taken off: a moment of silence put on
-    // and off here spares the first effect that takes this source that work.
+    // buffer is put on it, and keeps it once the buffer is taken off: a moment of silence put on,
+    // started, asked after and taken off here spares the first effect that takes this source
+    // that work, and the first frame that plays and follows sounds the first run of that code.
     if (!primer) {
       const int16_t silence = 0;
       alGetError();
@@ -444,6 +445,10 @@ struct OpenAlBackend::Impl {
     }
     if (primer) {
       alSourcei(s, AL_BUFFER, static_cast<ALint>(primer));
+      alSourcePlay(s);
+      ALint state = AL_STOPPED;
+      alGetSourcei(s, AL_SOURCE_STATE, &state);
+      alSourceStop(s);
       alSourcei(s, AL_BUFFER, 0);
     }
 #endif
