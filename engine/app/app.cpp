@@ -20,6 +20,7 @@
 #include "engine/data/json.h"
 #include "engine/data/loader.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/ui/ui_system.h"
@@ -332,6 +333,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   cfg.assetRoot = assetRoot;
   cfg.dataDir = o.dataDir;
   cfg.seed = o.seed;
+  PhysicsWorld::WarmUp();
   // The run outlives this call where the browser drives the frames (see frame_loop.h).
   auto run = std::make_shared<AppRun>(o, cfg);
   Engine& engine = *run->engine;

@@ -72,7 +72,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   assets_ = std::make_unique<AssetDB>(root);
   filesAhead_ = std::make_unique<FilesAhead>();
   dataDir_ = config_.dataDir.empty() ? DefaultDataDir() : config_.dataDir;
-  store_ = std::make_unique<KeyValueStore>(dataDir_);
+  store_ = config_.scratch ? std::make_unique<KeyValueStore>(KeyValueStore::InMemory{})
+                           : std::make_unique<KeyValueStore>(dataDir_);
   uint64_t seed = config_.seed;
   if (seed == 0) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   random_ = std::make_unique<Random>(seed);

@@ -57,6 +57,9 @@ struct EngineConfig {
   std::string assetRoot;  // empty: the built-in default
   std::string dataDir;    // empty: the user's data folder
   uint64_t seed = 0;      // 0: seeded from the clock
+  // An engine for passing work that must leave the player's files alone: its store lives in
+  // memory only (dataDir is not read or written).
+  bool scratch = false;
 };
 
 class Engine {

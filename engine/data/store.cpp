@@ -229,6 +229,7 @@ bool KeyValueStore::MoveAside(std::string* newPath, std::string* error) {
 }
 
 bool KeyValueStore::Save() {
+  if (memoryOnly_) return true;
   if (badFilePending_ && ::access(path_.c_str(), F_OK) != 0 && errno == ENOENT) {
     badFilePending_ = false;  // someone removed the bad file: nothing left to protect
   }

@@ -64,6 +64,9 @@ class KeyValueStore {
 
   // Reads dataDir/prefs.json if present (see the reading rules above).
   explicit KeyValueStore(std::string dataDir);
+  // A store that lives in memory only: no file is read, and Save() writes nothing.
+  struct InMemory {};
+  explicit KeyValueStore(InMemory) : memoryOnly_(true) {}
 
   // Each getter returns `def` when the key is missing or holds a value of another type.
   int GetInt(const std::string& key, int def = 0) const;
@@ -118,6 +121,7 @@ class KeyValueStore {
   std::string dataDir_;
   std::string path_;
   Map values_;
+  bool memoryOnly_ = false;
   bool badFilePending_ = false;  // a corrupt prefs.json could not be moved aside yet
   // What prefs.json held at the last successful read or write, and which file it was then.
   bool onDiskKnown_ = false;

@@ -51,6 +51,12 @@ class PhysicsWorld : public EngineModule {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+  // Steps a small world of every kind of body, collider and contact in an engine of its own, and
+  // the queries, then lets it all go: the browser compiles the physics code at its first call,
+  // which would otherwise fall in the frame that takes in a level. Only before the program makes
+  // its engine (it does nothing while one exists); leaves nothing behind that anything reads.
+  static void WarmUp();
+
   // The world of an engine, or null.
   static PhysicsWorld* Of(const Engine& engine) { return engine.GetModule<PhysicsWorld>(); }
 

@@ -82,6 +82,10 @@ void BackgroundPass(Gpu& g, FrameView& frame, const Camera& cam, const CameraVie
   }
   glClear(GL_DEPTH_BUFFER_BIT);
   if (cam.clear != CameraClear::Sky) return;
+  SkyGradient(g, frame, view);
+}
+
+void SkyGradient(Gpu& g, FrameView& frame, const CameraView& view) {
   // The gradient behind everything: drawn over the whole target, leaving depth as cleared.
   Begin(g.sceneFbo(), frame.size, {});
   const EnvironmentSettings& env = frame.env;
@@ -170,24 +174,42 @@ void WarmUp(Gpu& g) {
   RenderStats stats;
   FrameView frame;
   frame.stats = &stats;
-  Gpu::Item it{};
-  it.mesh = box;
-  it.texture = g.whiteTexture;
-  it.lit = it.receive = it.casts = true;
-  it.bounds = Mesh::Builtin(BuiltinMesh::Box)->bounds();
-  it.inst = {glm::mat4(1.f), glm::vec4(1), glm::vec4(0)};
-  g.items.assign(2, it);
-  g.items[1].transparent = true;  // the back-to-front part too
-  g.seen.assign(g.items.size(), 0);
   CameraView view;
   view.position = {0, 0, -3};
   view.viewProj = glm::perspective(1.f, 1.f, 0.1f, 10.f) *
                   glm::lookAt(view.position, glm::vec3(0), glm::vec3(0, 1, 0));
+  // Enough items, of every kind a material makes, for the sorts to take the paths a level's
+  // hundreds of items take (a handful is sorted by another routine), and see-through ones at
+  // different depths.
+  const Bounds boxBounds = Mesh::Builtin(BuiltinMesh::Box)->bounds();
+  for (int i = 0; i < 48; ++i) {
+    Gpu::Item it{};
+    it.mesh = box;
+    it.texture = g.whiteTexture;
+    it.lit = i % 2 == 0;
+    it.faceted = i / 2 % 2 == 1;
+    it.doubleSided = i / 4 % 2 == 1;
+    it.receive = i / 8 % 2 == 0;
+    it.casts = true;
+    it.transparent = i % 3 == 2;
+    const glm::vec3 at(float(i % 7) * 0.2f - 0.6f, float(i % 5) * 0.2f - 0.4f, float(i % 11) * 0.1f - 0.5f);
+    it.bounds = boxBounds;
+    it.bounds.center += at;
+    it.inst = {glm::translate(glm::mat4(1.f), at), glm::vec4(1), glm::vec4(0)};
+    g.items.push_back(it);
+  }
+  g.seen.assign(g.items.size(), 0);
+  if (g.shadowSize > 0) {
+    frame.lightViewProj = view.viewProj;
+    DrawCasters(g, frame);
+  }
+  SkyGradient(g, frame, view);
   ScenePass(g, frame, view);
   g.items.clear();
   g.seen.clear();
   g.opaque.clear();
   g.transparent.clear();
+  g.casters.clear();
   g.instances.clear();
 }
 

@@ -80,8 +80,12 @@ void SetLighting(Gpu& gpu, const FrameView& frame);
 void WarmUp(Gpu& gpu);
 void CollectScene(Gpu& gpu, FrameView& frame);
 void ShadowPass(Gpu& gpu, FrameView& frame);
+// ShadowPass's draw, once frame.lightViewProj is set: the casters it sees, into the shadow map.
+void DrawCasters(Gpu& gpu, FrameView& frame);
 void ClearPass(Gpu& gpu, const FrameView& frame);
 void BackgroundPass(Gpu& gpu, FrameView& frame, const Camera& camera, const CameraView& view);
+// BackgroundPass's sky: the environment's gradient over the whole scene target.
+void SkyGradient(Gpu& gpu, FrameView& frame, const CameraView& view);
 void ScenePass(Gpu& gpu, FrameView& frame, const CameraView& view);
 void EffectsPass(Gpu& gpu, FrameView& frame, const CameraView& view);
 void ResolvePass(Gpu& gpu, FrameView& frame);

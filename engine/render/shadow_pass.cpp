@@ -55,6 +55,10 @@ void ShadowPass(Gpu& g, FrameView& frame) {
   frame.shadowStrength =
       std::isfinite(sun->shadowStrength) ? std::clamp(sun->shadowStrength, 0.f, 1.f) : 0.6f;
 
+  DrawCasters(g, frame);
+}
+
+void DrawCasters(Gpu& g, FrameView& frame) {
   Frustum lf(frame.lightViewProj);
   g.casters.clear();
   for (auto& it : g.items)
