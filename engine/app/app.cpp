@@ -23,6 +23,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
 #include "engine/math/random.h"
 
@@ -334,6 +335,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
   cfg.dataDir = o.dataDir;
   cfg.seed = o.seed;
   PhysicsWorld::WarmUp();
+  TweenSystem::WarmUp();
   // The run outlives this call where the browser drives the frames (see frame_loop.h).
   auto run = std::make_shared<AppRun>(o, cfg);
   Engine& engine = *run->engine;

@@ -309,6 +309,11 @@ class TweenSystem : public EngineModule {
 
   // The system of the running engine: the one made last and not yet destroyed, or null.
   static TweenSystem* Current();
+  // Runs a few tweens and sequences of every ease to their ends in an engine of its own, then
+  // lets it all go: the browser compiles the tween code at its first call, which would otherwise
+  // fall in the frame that opens the first screen. Only before the program makes its engine and
+  // tweens (it does nothing after); leaves nothing behind that anything reads.
+  static void WarmUp();
 
   // Advances every playing tween by the engine's frame steps.
   void Update() override;
